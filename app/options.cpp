@@ -1,0 +1,93 @@
+#include "app/options.h"
+
+#include <cstdlib>
+
+namespace sp {
+
+const char* usage() {
+    return R"(usage: starpath [options]
+
+  --headless             run without a window (needs --run or --frames)
+  --run FILE             play a scenario file headless and check its expectations
+  --scene N              start on the scene with build index N (default 0, the cover)
+  --frames N             run N frames, then exit (with --screenshot: draw after N frames)
+  --seed N               seed for the random numbers
+  --prefs PATH           the progress store (default $XDG_DATA_HOME/starpath/prefs.db;
+                         headless runs keep progress in memory unless this is given)
+  --scenes DIR           load scene files from DIR
+  --assets DIR           load picture and sound descriptions from DIR
+  --screenshot FILE      write a PNG of what is drawn after --frames N (default 30) and exit
+  --fullscreen           start in full screen (F11 toggles)
+  --mute                 start silent
+  --help                 this text
+  --help-script          the commands of scenario files
+)";
+}
+
+static bool wholeNumber(const std::string& s, long lo, long hi, long& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    v = std::strtol(s.c_str(), &end, 10);
+    return end && *end == 0 && v >= lo && v <= hi;
+}
+
+std::string parseOptions(const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) -> std::string {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return a + " needs a value";
+            v = args[++i];
+            if (v.empty()) return a + " needs a non-empty value";
+            return "";
+        };
+        auto number = [&](long lo, long hi, long& v) -> std::string {
+            std::string s;
+            std::string e = value(s);
+            if (!e.empty()) return e;
+            if (!wholeNumber(s, lo, hi, v))
+                return a + " expects a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                       ", got '" + s + "'";
+            return "";
+        };
+        std::string e;
+        long n = 0;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--run") {
+            e = value(o.runFile);
+            o.headless = true;
+        } else if (a == "--scene") {
+            e = number(0, 99, n);
+            o.scene = int(n);
+        } else if (a == "--frames") {
+            e = number(0, 100000000, n);
+            o.frames = int(n);
+        } else if (a == "--seed") {
+            e = number(0, 4294967295L, n);
+            o.seed = unsigned(n);
+        } else if (a == "--prefs") {
+            e = value(o.prefsPath);
+        } else if (a == "--scenes") {
+            e = value(o.scenesDir);
+        } else if (a == "--assets") {
+            e = value(o.assetsDir);
+        } else if (a == "--screenshot") {
+            e = value(o.screenshot);
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--help-script") {
+            o.helpScript = true;
+        } else {
+            e = "unknown option '" + a + "' (see --help)";
+        }
+        if (!e.empty()) return e;
+    }
+    if (o.headless && !o.screenshot.empty()) return "--screenshot needs the window; leave out --headless";
+    return "";
+}
+
+}  // namespace sp

@@ -1,0 +1,29 @@
+#pragma once
+// The command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sp {
+
+struct Options {
+    bool headless = false;
+    std::string runFile;
+    int scene = 0;
+    int frames = -1;  // -1: run until quit (windowed) / 0 frames (headless without script)
+    std::optional<unsigned> seed;
+    std::string prefsPath;
+    std::string scenesDir;
+    std::string assetsDir;
+    std::string screenshot;
+    bool fullscreen = false;
+    bool mute = false;
+    bool help = false;
+    bool helpScript = false;
+};
+
+// Returns "" or the one line that says what is wrong with the command line.
+std::string parseOptions(const std::vector<std::string>& args, Options& out);
+const char* usage();
+
+}  // namespace sp

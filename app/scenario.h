@@ -1,0 +1,51 @@
+#pragma once
+// The headless scenario runner: plays a plain-text script of input and expectations.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace sp {
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(Engine& engine, std::string file, std::ostream& out);
+    // Runs every line; returns the number of failed expectations and script errors.
+    int run(const std::string& text);
+    int failures() const { return failures_; }
+    // Start scene when the script asks for a frame before any load.
+    int startScene = 0;
+    static const char* help();
+
+    // Exposed for tests and the window's debug console.
+    GameObject* resolveObject(const std::string& form, std::string& why) const;
+    std::optional<Vec2> resolvePlace(const std::string& place, std::string& why) const;
+
+private:
+    void runLine(const std::vector<std::string>& t, const std::string& rest);
+    void expect(const std::vector<std::string>& t, const std::string& rest);
+    void frame();
+    void frames(int n);
+    void ensureScene();
+    void setPointer(Vec2 screen, bool down);
+    void fail(const std::string& what);
+    std::optional<nlohmann::json> fieldValue(const std::string& ref, std::string& why) const;
+    Vec2 screenOf(const GameObject& o) const;
+
+    Engine& engine_;
+    std::string file_;
+    std::ostream& out_;
+    int line_ = 0;
+    int failures_ = 0;
+    float dt_ = 1.0f / 60.0f;
+    bool sceneLoaded_ = false;
+    RawInput raw_;
+    int extraFingers_ = 0;
+    bool pointerDown_ = false;
+    size_t logMark_ = 0;
+    size_t soundMark_ = 0;
+};
+
+}  // namespace sp

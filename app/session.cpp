@@ -1,0 +1,60 @@
+#include "app/session.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/scenario.h"
+#include "game/game.h"
+
+#ifndef STARPATH_DATA_DIR
+#define STARPATH_DATA_DIR "."
+#endif
+
+namespace sp {
+
+std::unique_ptr<Engine> makeEngine(const Options& opts) {
+    EngineOptions eo;
+    eo.scenesDir = opts.scenesDir.empty() ? std::string(STARPATH_DATA_DIR) + "/scenes" : opts.scenesDir;
+    eo.assetsDir = opts.assetsDir.empty() ? std::string(STARPATH_DATA_DIR) + "/assets" : opts.assetsDir;
+    eo.seed = opts.seed.value_or(opts.headless ? 1u : std::random_device{}());
+    auto e = std::make_unique<Engine>(gameRegistry(), eo);
+    e->console().setSink([](const std::string& line) { std::cout << line << std::endl; });
+    for (auto& line : e->console().lines()) std::cout << line << std::endl;
+    // Headless runs never touch the child's real progress unless asked to.
+    std::string path = opts.prefsPath;
+    if (path.empty() && !opts.headless) path = PrefsStore::defaultPath();
+    if (!path.empty()) e->setPrefs(PrefsStore::open(path));
+    std::string pe = e->prefs().takeNewError();
+    if (!pe.empty()) e->console().error(pe);
+    return e;
+}
+
+int runHeadless(const Options& opts) {
+    auto engine = makeEngine(opts);
+    if (engine->console().errorCount() > 0 && engine->assets().pictures().empty()) return 1;
+    if (!opts.runFile.empty()) {
+        std::ifstream in(opts.runFile);
+        if (!in) {
+            std::cerr << "starpath: cannot read scenario " << opts.runFile << std::endl;
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ScenarioRunner runner(*engine, opts.runFile, std::cout);
+        runner.startScene = opts.scene;
+        int failed = runner.run(ss.str());
+        return failed == 0 ? 0 : 1;
+    }
+    std::string e = engine->loadScene(opts.scene);
+    if (!e.empty()) return 1;
+    RawInput none;
+    for (int i = 0; i < std::max(0, opts.frames); ++i) {
+        engine->setInput(none);
+        engine->tick(1.0f / 60.0f);
+        if (engine->quitRequested()) break;
+    }
+    return 0;
+}
+
+}  // namespace sp

@@ -1,0 +1,16 @@
+#pragma once
+// Setting up an engine from the command line, and the two ways of running it.
+#include <memory>
+
+#include "app/options.h"
+#include "engine/engine.h"
+
+namespace sp {
+
+// An engine with the game's classes, folders, seed and prefs store as the options say.
+// Problems that leave the game running (a corrupt prefs store) are logged.
+std::unique_ptr<Engine> makeEngine(const Options& opts);
+int runHeadless(const Options& opts);
+int runWindowed(const Options& opts);  // the SDL front end
+
+}  // namespace sp

@@ -1,0 +1,7 @@
+#include "game/game.h"
+
+namespace sp {
+
+void registerDragBehaviours(Registry&) {}
+
+}  // namespace sp

@@ -1,0 +1,218 @@
+#pragma once
+// Behaviours: the game's classes attached to scene objects, their hooks, and the one table
+// per class that names its scene-set fields and callable methods.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/object.h"
+#include "engine/fields.h"
+
+namespace sp {
+
+using json = nlohmann::json;
+
+struct PointerEvent {
+    Vec2 screen;    // pixels
+    Vec2 world;     // world units under the pointer
+    Vec2 delta;     // pixels since the last event
+};
+
+struct Collision {
+    GameObject* other = nullptr;
+    Vec2 relativeVelocity;
+    Vec2 point;
+    Vec2 normal;
+};
+
+struct ClassInfoBase;
+
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+
+    // Hooks. Frame hooks reach enabled behaviours of active objects; trigger, collision
+    // and press hooks reach every behaviour of an active object; drag hooks enabled ones.
+    virtual void sceneStart() {}
+    virtual void frameTick() {}
+    virtual void physicsTick() {}
+    virtual void lateFrameTick() {}
+    virtual void triggerEntered(GameObject& /*other*/) {}
+    virtual void triggerExited(GameObject& /*other*/) {}
+    virtual void collisionStarted(const Collision& /*c*/) {}
+    virtual void pointerPressed() {}
+    virtual void pointerReleased() {}
+    virtual void dragBegan(const PointerEvent& /*e*/) {}
+    virtual void dragMoved(const PointerEvent& /*e*/) {}
+    virtual void dragEnded(const PointerEvent& /*e*/) {}
+    virtual void appPauseChanged(bool /*paused*/) {}
+
+    bool enabled = true;
+    GameObject& gameObject() const { return *owner_; }
+    GameObject* gameObjectPtr() const { return owner_; }
+    const ClassInfoBase& classInfo() const { return *info_; }
+    const std::string& className() const;
+    bool started() const { return started_; }
+
+    // Calls of one of this behaviour's named methods, counted in game time.
+    void scheduleCall(const std::string& method, float delay);
+    void scheduleRepeating(const std::string& method, float delay, float interval);
+    void cancelScheduled(const std::string& method = {});
+    bool isScheduled(const std::string& method) const;
+
+    // A timed sequence: steps separated by waits of game time.
+    struct Step {
+        float wait = 0;  // game seconds before the step runs
+        std::function<void()> run;
+    };
+    void runSequence(std::vector<Step> steps);
+
+private:
+    friend class Engine;
+    friend struct ClassInfoBase;
+    GameObject* owner_ = nullptr;
+    const ClassInfoBase* info_ = nullptr;
+    bool started_ = false;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string type;  // for messages: "int", "object", "array of objects", ...
+    std::function<void(Behaviour&, const json&, LoadContext&)> load;
+    std::function<json(const Behaviour&)> dump;
+    // Names the handles inside the field so a broken-reference line can say which.
+    std::function<void(Behaviour&)> bindNames;
+    // Resolves a handle-valued field to the objects it names (scenario places).
+    std::function<std::vector<GameObject*>(const Behaviour&)> objects;
+    std::function<void(const Behaviour&, Behaviour&, const Remap&)> copy;
+    bool isStatic = false;
+};
+
+struct MethodInfo {
+    std::function<void(Behaviour&, std::optional<int>)> call;
+    bool takesInt = false;
+};
+
+struct ClassInfoBase {
+    std::string name;
+    std::function<std::unique_ptr<Behaviour>()> create;
+    std::vector<FieldInfo> fields;
+    std::map<std::string, MethodInfo> methods;
+    const FieldInfo* field(const std::string& n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    const MethodInfo* method(const std::string& n) const {
+        auto it = methods.find(n);
+        return it == methods.end() ? nullptr : &it->second;
+    }
+    std::unique_ptr<Behaviour> make() const {
+        auto b = create();
+        b->info_ = this;
+        return b;
+    }
+};
+
+
+template <class T>
+struct ClassInfo : ClassInfoBase {
+    template <class F>
+    ClassInfo& field(const char* n, F T::*member) {
+        FieldInfo f;
+        f.name = n;
+        f.type = FieldCodec<F>::typeName();
+        f.load = [member, n](Behaviour& b, const json& j, LoadContext& ctx) {
+            FieldCodec<F>::load(static_cast<T&>(b).*member, j, ctx, n);
+        };
+        f.dump = [member](const Behaviour& b) {
+            return FieldCodec<F>::dump(static_cast<const T&>(b).*member);
+        };
+        f.bindNames = [member, n](Behaviour& b) {
+            FieldCodec<F>::bind(static_cast<T&>(b).*member, n);
+        };
+        f.objects = [member](const Behaviour& b) {
+            std::vector<GameObject*> out;
+            FieldCodec<F>::objects(static_cast<const T&>(b).*member, out);
+            return out;
+        };
+        f.copy = [member](const Behaviour& from, Behaviour& to, const Remap& r) {
+            FieldCodec<F>::copy(static_cast<const T&>(from).*member, static_cast<T&>(to).*member, r);
+        };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+    // A class-wide field: shown by dumps and scenario checks, never set by scene data.
+    template <class F>
+    ClassInfo& staticField(const char* n, F* member) {
+        FieldInfo f;
+        f.name = n;
+        f.type = FieldCodec<F>::typeName();
+        f.isStatic = true;
+        f.dump = [member](const Behaviour&) { return FieldCodec<F>::dump(*member); };
+        f.objects = [member](const Behaviour&) {
+            std::vector<GameObject*> out;
+            FieldCodec<F>::objects(*member, out);
+            return out;
+        };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+    ClassInfo& method(const char* n, void (T::*fn)()) {
+        methods[n] = MethodInfo{[fn](Behaviour& b, std::optional<int>) { (static_cast<T&>(b).*fn)(); },
+                                false};
+        return *this;
+    }
+    ClassInfo& method(const char* n, void (T::*fn)(int)) {
+        methods[n] = MethodInfo{
+            [fn](Behaviour& b, std::optional<int> a) { (static_cast<T&>(b).*fn)(a.value_or(0)); },
+            true};
+        return *this;
+    }
+};
+
+// Every behaviour class by name. Each subsystem folder adds its classes in one list.
+class Registry {
+public:
+    template <class T>
+    void add(const char* name) {
+        if (classes_.count(name)) throw std::logic_error(std::string("duplicate behaviour class ") + name);
+        auto info = std::make_unique<ClassInfo<T>>();
+        info->name = name;
+        info->create = [] { return std::unique_ptr<Behaviour>(new T()); };
+        T::describe(*info);
+        classes_[name] = std::move(info);
+    }
+    const ClassInfoBase* find(const std::string& name) const {
+        auto it = classes_.find(name);
+        return it == classes_.end() ? nullptr : it->second.get();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& [k, v] : classes_) out.push_back(k);
+        return out;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<ClassInfoBase>> classes_;
+};
+
+template <class T>
+T* GameObject::tryBehaviour() const {
+    for (auto& b : behaviours)
+        if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T& GameObject::behaviour() const {
+    if (T* t = tryBehaviour<T>()) return *t;
+    throw BrokenRef("", "object '" + name + "' has no behaviour of the class asked for");
+}
+
+}  // namespace sp

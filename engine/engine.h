@@ -1,0 +1,291 @@
+#pragma once
+// The engine: one scene at a time, stepped frame by frame.
+//
+// Frame order (Engine::tick):
+//   1. input for this frame (set by the platform before tick)
+//   2. clocks: real time; game time += min(real dt, maxFrame) * timeScale
+//   3. sceneStart for behaviours not yet started, on active objects, in scene order
+//   4. fixed physics steps of 0.02 s game time: physicsTick, the Box2D step, then the
+//      trigger and collision hooks it produced
+//   5. pointer hooks (press, release, drag) and UI button clicks
+//   6. frameTick
+//   7. scheduled calls, timed sequences and delayed destruction that are due
+//   8. animators and particles
+//   9. lateFrameTick
+//  10. removal of destroyed objects
+// A scene load asked for inside a hook takes effect right after that hook; the rest of
+// that frame is skipped and the new scene starts on the next frame.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/behaviour.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/prefs.h"
+
+namespace sp {
+
+struct EngineOptions {
+    std::string scenesDir = "scenes";
+    std::string assetsDir = "assets";
+    std::uint32_t seed = 1;
+    float fixedStep = 0.02f;
+    float maxFrame = 1.0f / 3.0f;
+    Vec2 screen{1280, 720};
+    float dragThreshold = 6;  // pixels before a press becomes a drag
+};
+
+struct RaycastHit {
+    GameObject* object = nullptr;
+    float distance = 0;
+    Vec2 point;
+    Vec2 normal;
+    explicit operator bool() const { return object != nullptr; }
+};
+
+class Engine {
+public:
+    Engine(const Registry& registry, EngineOptions opts = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the behaviours are running in (one at a time).
+    static Engine& current();
+    static bool exists();
+
+    // ---- scenes ----
+    // Loads now (outside hooks) or right after the running hook. Returns "" or the one
+    // line that says why the scene could not be loaded (the current scene then stays).
+    std::string loadScene(int buildIndex);
+    std::string loadSceneFile(const std::string& path, int buildIndex);
+    std::string loadSceneJson(const nlohmann::json& scene, const std::string& label, int buildIndex);
+    int activeSceneIndex() const { return sceneIndex_; }
+    const std::string& sceneFile() const { return sceneFile_; }
+    std::string scenePath(int buildIndex) const;
+
+    // ---- the frame ----
+    void setInput(const RawInput& raw) { rawInput_ = raw; }
+    void tick(float realDt);
+    void setAppPaused(bool paused);
+    bool appPaused() const { return appPaused_; }
+    long frameCount() const { return frames_; }
+
+    // ---- clocks ----
+    double time() const { return gameTime_; }
+    double realTime() const { return realTime_; }
+    float deltaTime() const { return gameDt_; }
+    float unscaledDeltaTime() const { return realDt_; }
+    float fixedDeltaTime() const { return opts_.fixedStep; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+
+    // ---- random numbers ----
+    void seed(std::uint32_t s) { rng_.seed(s); }
+    int randomRange(int a, int b);        // a .. b-1
+    float randomRange(float a, float b);  // a .. b, both ends possible
+
+    // ---- objects ----
+    const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+    const std::vector<std::shared_ptr<GameObject>>& templates() const { return templates_; }
+    GameObject* find(const std::string& name) const;  // active first, then inactive
+    GameObject* findWithTag(const std::string& tag) const;  // active only
+    std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
+    ObjRef instantiate(const GameObject& original, Vec3 position, float rotationDeg = 0,
+                       GameObject* parent = nullptr);
+    void destroy(GameObject* obj, float delay = 0);
+    void setActive(GameObject& obj, bool on);
+    GameObject* mainCamera() const;
+    Vec2 worldToScreen(Vec3 world) const;
+    Vec3 screenToWorld(Vec2 screen) const;
+    Vec2 screenSize() const { return opts_.screen; }
+    void setScreenSize(Vec2 s) { opts_.screen = s; }
+    float pixelsPerUnit() const;
+
+    RaycastHit raycast(Vec2 origin, Vec2 direction, float maxDistance = 1e6f) const;
+
+    // ---- UI ----
+    // Presses a UI button as a click would; false when it is not there to press.
+    bool clickButton(GameObject& buttonObject);
+    GameObject* uiObjectAt(Vec2 screen) const;
+
+    // ---- services ----
+    Console& console() { return console_; }
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    PrefsStore& prefs() { return *prefs_; }
+    void setPrefs(std::unique_ptr<PrefsStore> p);
+    AudioBackend& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<AudioBackend> a);
+    PhysicsWorld& physics() { return *physics_; }
+    AssetCatalog& assets() { return assets_; }
+    const Registry& registry() const { return registry_; }
+    const EngineOptions& options() const { return opts_; }
+
+    void quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    void setOrientation(const std::string& o) { orientation_ = o; }
+    const std::string& orientation() const { return orientation_; }
+    void setSleepTimeout(int s) { sleepTimeout_ = s; }
+    int sleepTimeout() const { return sleepTimeout_; }
+
+    // Every clip started on any source, in order (scenario checks read and clear it).
+    std::vector<std::string>& soundsStarted() { return soundsStarted_; }
+
+    // ---- used by components and behaviours ----
+    void schedule(Behaviour& b, const std::string& method, float delay, float interval, bool repeat);
+    void cancel(Behaviour& b, const std::string& method);
+    bool scheduled(const Behaviour& b, const std::string& method) const;
+    void sequence(Behaviour& b, std::vector<Behaviour::Step> steps);
+    void playSource(AudioSource& src, const AudioClip& clip);
+    void stopSource(AudioSource& src);
+    void muteSource(AudioSource& src);
+    void colliderEnabledChanged(Collider2D& c);
+    void bodyTypeChanged(Body2D& b);
+    ParticleEmitter* playingParticles = nullptr;
+    std::mt19937& effectsRng() { return fxRng_; }
+
+    // Runs f as a hook of b: a broken reference stops it with one log line.
+    template <class F>
+    void invoke(Behaviour& b, const char* hook, F&& f);
+
+private:
+    struct Scheduled {
+        std::weak_ptr<GameObject> obj;
+        Behaviour* behaviour;
+        std::string method;
+        double due;
+        double interval;
+        bool repeat;
+        std::uint64_t order;
+    };
+    struct Sequence {
+        std::weak_ptr<GameObject> obj;
+        Behaviour* behaviour;
+        std::vector<Behaviour::Step> steps;
+        size_t next = 0;
+        double due = 0;
+    };
+    struct DelayedDestroy {
+        std::weak_ptr<GameObject> obj;
+        double due;
+    };
+
+    void clearScene();
+    void install(std::vector<std::shared_ptr<GameObject>> objs,
+                 std::vector<std::shared_ptr<GameObject>> tmpls, int index, const std::string& file);
+    void addObject(const std::shared_ptr<GameObject>& o);
+    void createPhysics(GameObject& o);
+    void destroyPhysics(GameObject& o);
+    ShapeDef scaledShape(const GameObject& o) const;
+    void syncBeforeStep();
+    void syncAfterStep();
+    void deliverContacts();
+    bool runStarts();
+    bool runPhysics();
+    bool runPointer();
+    bool runFrameHook(const char* hook, void (Behaviour::*fn)());
+    bool runDue();
+    void runAnimation();
+    void removeDestroyed();
+    void markDestroyed(GameObject& o);
+    bool loadPendingNow();
+    void logBroken(Behaviour& b, const char* hook, const std::string& field, const std::string& what);
+    GameObject* objectAtWorld(Vec2 world) const;
+    GameObject* bySerial(std::uint64_t s) const;
+    BodyId bodyOf(const GameObject& o) const;
+    std::vector<std::shared_ptr<GameObject>> snapshot() const { return objects_; }
+    bool alive(const GameObject& o) const { return !o.destroyed && o.activeInHierarchy(); }
+
+    const Registry& registry_;
+    EngineOptions opts_;
+    Console console_;
+    Input input_;
+    RawInput rawInput_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    AssetCatalog assets_;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<std::shared_ptr<GameObject>> templates_;
+    std::unordered_map<std::uint64_t, std::weak_ptr<GameObject>> serials_;
+    std::vector<Scheduled> scheduled_;
+    std::vector<Sequence> sequences_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::uint64_t nextSerial_ = 1;
+    std::uint64_t scheduleOrder_ = 0;
+    int sceneIndex_ = -1;
+    std::string sceneFile_;
+    int pendingLoad_ = -1;
+    bool inHook_ = false;
+    bool anyDestroyed_ = false;
+    bool sceneChangedInFrame_ = false;
+    std::unordered_map<std::uint64_t, BodyId> staticBodies_;  // colliders without a body
+    std::set<std::uint64_t> startedAudio_, startedParticles_;
+
+    double gameTime_ = 0, realTime_ = 0, physicsTime_ = 0;
+    float gameDt_ = 0, realDt_ = 0, timeScale_ = 1;
+    long frames_ = 0;
+    std::mt19937 rng_;
+    std::mt19937 fxRng_{12345};
+    bool appPaused_ = false;
+    bool quit_ = false;
+    std::string orientation_ = "landscape";
+    int sleepTimeout_ = 0;
+    std::vector<std::string> soundsStarted_;
+
+    // pointer state
+    ObjRef pressed_;
+    ObjRef pressedButton_;
+    bool dragging_ = false;
+    Vec2 pressStart_, lastPointer_;
+
+    friend class SceneLoader;
+};
+
+// ---- the services as behaviour code reads them ----
+inline Engine& engine() { return Engine::current(); }
+inline float deltaTime() { return engine().deltaTime(); }
+inline double gameTime() { return engine().time(); }
+inline float timeScale() { return engine().timeScale(); }
+inline void setTimeScale(float s) { engine().setTimeScale(s); }
+inline void loadScene(int index) { engine().loadScene(index); }
+inline int activeSceneIndex() { return engine().activeSceneIndex(); }
+inline void log(const std::string& line) { engine().console().write(line); }
+inline Input& input() { return engine().input(); }
+inline PrefsStore& prefs() { return engine().prefs(); }
+inline int randomRange(int a, int b) { return engine().randomRange(a, b); }
+inline float randomRange(float a, float b) { return engine().randomRange(a, b); }
+inline ObjRef instantiate(const GameObject& t, Vec3 pos, float rot = 0) {
+    return engine().instantiate(t, pos, rot);
+}
+inline void destroy(GameObject* o, float delay = 0) { engine().destroy(o, delay); }
+inline GameObject* findWithTag(const std::string& tag) { return engine().findWithTag(tag); }
+inline GameObject* findObject(const std::string& name) { return engine().find(name); }
+
+template <class F>
+void Engine::invoke(Behaviour& b, const char* hook, F&& f) {
+    bool outer = inHook_;
+    inHook_ = true;
+    try {
+        f();
+    } catch (const BrokenRef& e) {
+        logBroken(b, hook, e.field, e.what());
+    } catch (const std::exception& e) {
+        logBroken(b, hook, "", std::string("fault: ") + e.what());
+    }
+    inHook_ = outer;
+}
+
+}  // namespace sp

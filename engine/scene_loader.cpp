@@ -1,0 +1,464 @@
+#include "engine/scene_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/engine.h"
+
+namespace sp {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::set<std::string> kSceneKeys{"scene", "uses", "objects", "templates", "overrides", "comment"};
+const std::set<std::string> kObjectKeys{
+    "id", "name", "tag", "active", "parent", "ui", "position", "rotation", "scale",
+    "sprite", "collider", "body", "audio", "animator", "particles", "image", "button",
+    "text", "camera", "behaviours", "children", "comment"};
+
+std::string typeOf(const json& j) { return j.type_name(); }
+
+void checkKeys(const json& j, const std::set<std::string>& allowed, const LoadContext& c,
+               const std::string& what) {
+    for (auto& [k, v] : j.items())
+        if (!allowed.count(k)) c.fail(k, "unknown " + what + " key '" + k + "'");
+}
+
+Color readColor(const json& j, const LoadContext& c, const std::string& field) {
+    if (!j.is_string()) c.fail(field, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    std::string s = j.get<std::string>();
+    if (s.size() != 7 && s.size() != 9) c.fail(field, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    if (s[0] != '#') c.fail(field, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    auto hex = [&](size_t i) {
+        auto d = [&](char ch) -> int {
+            if (ch >= '0' && ch <= '9') return ch - '0';
+            if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+            if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+            c.fail(field, "expected a colour \"#rrggbb\", got '" + s + "'");
+        };
+        return (unsigned char)(d(s[i]) * 16 + d(s[i + 1]));
+    };
+    Color col{hex(1), hex(3), hex(5), 255};
+    if (s.size() == 9) col.a = hex(7);
+    return col;
+}
+
+template <class T>
+T get(const json& obj, const char* key, T fallback, LoadContext& c, const std::string& prefix) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return fallback;
+    T v = fallback;
+    std::string n = prefix + "." + key;
+    FieldCodec<T>::load(v, *it, c, n.c_str());
+    return v;
+}
+
+}  // namespace
+
+std::shared_ptr<GameObject> loadObjectId(const json& j, LoadContext& c, const char* n) {
+    if (j.is_null()) return nullptr;
+    if (!j.is_string()) c.fail(n, "expected an object id, got " + typeOf(j));
+    std::string id = j.get<std::string>();
+    auto o = c.findObject ? c.findObject(id) : nullptr;
+    if (!o) c.fail(n, "refers to object '" + id + "', which is not in the scene");
+    return o;
+}
+
+void SceneLoader::fail(const std::string& object, const std::string& field, const std::string& what) const {
+    LoadContext c;
+    c.file = label_;
+    c.object = object;
+    c.fail(field, what);
+}
+
+// Merges the shared files a scene uses, then applies its overrides, into one description.
+json SceneLoader::expand(const json& scene, int depth) {
+    if (!scene.is_object()) fail("", "", "expected a JSON object with \"objects\"");
+    LoadContext c;
+    c.file = label_;
+    checkKeys(scene, kSceneKeys, c, "scene");
+    json out = json::object();
+    out["objects"] = json::array();
+    out["templates"] = json::array();
+    if (scene.contains("uses")) {
+        if (depth > 4) fail("", "uses", "shared files nest too deeply");
+        const json& uses = scene["uses"];
+        if (!uses.is_array()) fail("", "uses", "expected an array of file names");
+        for (auto& u : uses) {
+            if (!u.is_string()) fail("", "uses", "expected a file name");
+            std::string name = u.get<std::string>();
+            std::string why = AssetCatalog::checkPath(name);
+            if (!why.empty()) fail("", "uses", why);
+            fs::path p = fs::path(engine_.options().scenesDir) / name;
+            std::ifstream in(p);
+            if (!in) fail("", "uses", "shared file '" + name + "' cannot be read");
+            json shared = json::parse(in, nullptr, false);
+            if (shared.is_discarded()) fail("", "uses", "shared file '" + name + "' is not valid JSON");
+            json sub = expand(shared, depth + 1);
+            for (auto& o : sub["objects"]) out["objects"].push_back(o);
+            for (auto& o : sub["templates"]) out["templates"].push_back(o);
+        }
+    }
+    for (const char* k : {"objects", "templates"}) {
+        if (!scene.contains(k)) continue;
+        if (!scene[k].is_array()) fail("", k, "expected an array of objects");
+        for (auto& o : scene[k]) out[k].push_back(o);
+    }
+    if (scene.contains("overrides")) {
+        const json& ov = scene["overrides"];
+        if (!ov.is_object()) fail("", "overrides", "expected an object of changes by object id");
+        for (auto& [id, change] : ov.items()) {
+            if (!change.is_object()) fail(id, "overrides", "expected an object");
+            // Find the object (also nested) by id.
+            std::function<json*(json&)> findIn = [&](json& list) -> json* {
+                for (auto& o : list) {
+                    if (o.is_object() && o.value("id", "") == id) return &o;
+                    if (o.is_object() && o.contains("children") && o["children"].is_array())
+                        if (json* f = findIn(o["children"])) return f;
+                }
+                return nullptr;
+            };
+            json* target = findIn(out["objects"]);
+            if (!target) target = findIn(out["templates"]);
+            if (!target) fail(id, "overrides", "no object with this id to change");
+            for (auto& [k, v] : change.items()) {
+                if (k == "behaviours" && v.is_array() && target->contains("behaviours")) {
+                    // Behaviours merge by class: fields of an existing one, or a new one.
+                    for (auto& nb : v) {
+                        bool merged = false;
+                        if (nb.is_object() && nb.contains("class"))
+                            for (auto& eb : (*target)["behaviours"])
+                                if (eb.is_object() && eb.value("class", "") == nb.value("class", "")) {
+                                    for (auto& [fk, fv] : nb.items())
+                                        if (fk == "fields" && fv.is_object() && eb.contains("fields"))
+                                            for (auto& [ff, fvv] : fv.items()) eb["fields"][ff] = fvv;
+                                        else
+                                            eb[fk] = fv;
+                                    merged = true;
+                                }
+                        if (!merged) (*target)["behaviours"].push_back(nb);
+                    }
+                } else if (k == "children" && v.is_array() && target->contains("children")) {
+                    for (auto& ch : v) (*target)["children"].push_back(ch);
+                } else {
+                    (*target)[k] = v;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void SceneLoader::readObject(const json& j, GameObject* parent, bool isTemplate,
+                             std::vector<std::shared_ptr<GameObject>>& out) {
+    LoadContext c;
+    c.file = label_;
+    if (!j.is_object()) c.fail("", "expected an object description, got " + typeOf(j));
+    std::string id = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>()
+                                                             : "#" + std::to_string(autoId_++);
+    if (j.contains("id") && !j["id"].is_string()) c.fail("id", "expected a string");
+    c.object = id;
+    checkKeys(j, kObjectKeys, c, "object");
+    if (byId_.count(id)) c.fail("id", "the id '" + id + "' is used twice");
+    auto o = std::make_shared<GameObject>();
+    o->sceneId = id;
+    o->name = get<std::string>(j, "name", id, c, "object");
+    o->tag = get<std::string>(j, "tag", "Untagged", c, "object");
+    o->isUI = get<bool>(j, "ui", parent ? parent->isUI : false, c, "object");
+    o->isTemplate = isTemplate;
+    bool active = get<bool>(j, "active", true, c, "object");
+    o->setActiveRaw(active);
+    o->localPosition = get<Vec3>(j, "position", Vec3{}, c, "object");
+    o->localRotation = get<float>(j, "rotation", 0.f, c, "object");
+    o->localScale = get<Vec3>(j, "scale", Vec3{1, 1, 1}, c, "object");
+    if (j.contains("scale") && j["scale"].is_array() && j["scale"].size() == 2) o->localScale.z = 1;
+    if (parent) o->setParent(parent, false);
+    byId_[id] = o;
+    out.push_back(o);
+    readComponents(*o, j);
+    pending_.push_back({o, &j});
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) c.fail("children", "expected an array of objects");
+        for (auto& ch : j["children"]) readObject(ch, o.get(), isTemplate, out);
+    }
+}
+
+void SceneLoader::readComponents(GameObject& o, const json& j) {
+    LoadContext c;
+    c.file = label_;
+    c.object = o.sceneId;
+    c.checkPicture = [this](const std::string& n) { return engine_.assets().checkPicture(n); };
+    c.checkSound = [this](const std::string& n) { return engine_.assets().checkSound(n); };
+    auto section = [&](const char* key, const std::set<std::string>& keys) -> const json* {
+        if (!j.contains(key)) return nullptr;
+        const json& s = j[key];
+        if (!s.is_object()) c.fail(key, "expected an object, got " + typeOf(s));
+        for (auto& [k, v] : s.items())
+            if (!keys.count(k)) c.fail(std::string(key) + "." + k, "unknown key");
+        return &s;
+    };
+    if (auto* s = section("sprite", {"picture", "layer", "order", "size", "tint", "enabled", "flipX"})) {
+        o.sprite = std::make_unique<SpriteRenderer>();
+        auto& r = *o.sprite;
+        r.sprite = get<Sprite>(*s, "picture", Sprite{}, c, "sprite");
+        r.layer = get<std::string>(*s, "layer", "Default", c, "sprite");
+        r.order = get<int>(*s, "order", 0, c, "sprite");
+        r.size = get<Vec2>(*s, "size", Vec2{1, 1}, c, "sprite");
+        r.enabled = get<bool>(*s, "enabled", true, c, "sprite");
+        r.flipX = get<bool>(*s, "flipX", false, c, "sprite");
+        if (s->contains("tint")) r.tint = readColor((*s)["tint"], c, "sprite.tint");
+    }
+    if (auto* s = section("collider", {"shape", "size", "radius", "points", "offset", "trigger", "enabled",
+                                       "ignoreRaycast", "friction", "bounce", "density", "angle"})) {
+        o.collider = std::make_unique<Collider2D>();
+        auto& sh = o.collider->shape;
+        std::string kind = get<std::string>(*s, "shape", "box", c, "collider");
+        if (kind == "box")
+            sh.kind = ShapeKind::Box;
+        else if (kind == "circle")
+            sh.kind = ShapeKind::Circle;
+        else if (kind == "polygon")
+            sh.kind = ShapeKind::Polygon;
+        else
+            c.fail("collider.shape", "expected \"box\", \"circle\" or \"polygon\", got '" + kind + "'");
+        sh.size = get<Vec2>(*s, "size", Vec2{1, 1}, c, "collider");
+        if (sh.size.x <= 0 || sh.size.y <= 0) c.fail("collider.size", "expected a positive size");
+        sh.radius = get<float>(*s, "radius", 0.5f, c, "collider");
+        if (sh.radius <= 0) c.fail("collider.radius", "expected a positive radius");
+        sh.points = get<std::vector<Vec2>>(*s, "points", {}, c, "collider");
+        if (sh.kind == ShapeKind::Polygon && (sh.points.size() < 3 || sh.points.size() > 8))
+            c.fail("collider.points", "a polygon needs 3 to 8 points");
+        sh.offset = get<Vec2>(*s, "offset", Vec2{}, c, "collider");
+        sh.angleDeg = get<float>(*s, "angle", 0.f, c, "collider");
+        sh.trigger = get<bool>(*s, "trigger", false, c, "collider");
+        sh.enabled = get<bool>(*s, "enabled", true, c, "collider");
+        sh.ignoreRaycast = get<bool>(*s, "ignoreRaycast", false, c, "collider");
+        sh.friction = get<float>(*s, "friction", 0.4f, c, "collider");
+        sh.restitution = get<float>(*s, "bounce", 0.f, c, "collider");
+        sh.density = get<float>(*s, "density", 1.f, c, "collider");
+    }
+    if (auto* s = section("body", {"type", "gravityScale", "mass", "fixedRotation", "damping",
+                                   "angularDamping", "bullet"})) {
+        o.body = std::make_unique<Body2D>();
+        auto& d = o.body->def;
+        std::string t = get<std::string>(*s, "type", "dynamic", c, "body");
+        if (t == "dynamic")
+            d.type = BodyType::Dynamic;
+        else if (t == "kinematic")
+            d.type = BodyType::Kinematic;
+        else if (t == "static")
+            d.type = BodyType::Static;
+        else
+            c.fail("body.type", "expected \"dynamic\", \"kinematic\" or \"static\", got '" + t + "'");
+        d.gravityScale = get<float>(*s, "gravityScale", 1.f, c, "body");
+        d.mass = get<float>(*s, "mass", 0.f, c, "body");
+        d.fixedRotation = get<bool>(*s, "fixedRotation", false, c, "body");
+        d.linearDamping = get<float>(*s, "damping", 0.f, c, "body");
+        d.angularDamping = get<float>(*s, "angularDamping", 0.05f, c, "body");
+        d.bullet = get<bool>(*s, "bullet", false, c, "body");
+    }
+    if (auto* s = section("audio", {"clip", "loop", "playOnStart", "mute", "volume"})) {
+        o.audio = std::make_unique<AudioSource>();
+        o.audio->clip = get<AudioClip>(*s, "clip", AudioClip{}, c, "audio");
+        o.audio->loop = get<bool>(*s, "loop", false, c, "audio");
+        o.audio->playOnStart = get<bool>(*s, "playOnStart", false, c, "audio");
+        o.audio->mute = get<bool>(*s, "mute", false, c, "audio");
+        o.audio->volume = get<float>(*s, "volume", 1.f, c, "audio");
+    }
+    if (auto* s = section("animator", {"enabled", "flags", "clips"})) {
+        o.animator = std::make_unique<Animator>();
+        o.animator->enabled = get<bool>(*s, "enabled", true, c, "animator");
+        if (s->contains("flags")) {
+            if (!(*s)["flags"].is_object()) c.fail("animator.flags", "expected an object of true/false flags");
+            for (auto& [k, v] : (*s)["flags"].items()) {
+                if (!v.is_boolean()) c.fail("animator.flags." + k, "expected true or false");
+                o.animator->flags[k] = v.get<bool>();
+            }
+        }
+        if (s->contains("clips")) {
+            if (!(*s)["clips"].is_array()) c.fail("animator.clips", "expected an array of clips");
+            int i = 0;
+            for (auto& cj : (*s)["clips"]) {
+                std::string p = "animator.clips[" + std::to_string(i++) + "]";
+                if (!cj.is_object()) c.fail(p, "expected a clip object");
+                for (auto& [k, v] : cj.items())
+                    if (!std::set<std::string>{"name", "flag", "value", "path", "duration", "loop", "rotate",
+                                               "frames", "hold"}
+                             .count(k))
+                        c.fail(p + "." + k, "unknown key");
+                AnimClip clip;
+                clip.name = get<std::string>(cj, "name", "", c, p);
+                clip.flag = get<std::string>(cj, "flag", "", c, p);
+                clip.whenValue = get<bool>(cj, "value", true, c, p);
+                clip.path = get<std::vector<Vec2>>(cj, "path", {}, c, p);
+                clip.duration = get<float>(cj, "duration", 1.f, c, p);
+                if (clip.duration <= 0) c.fail(p + ".duration", "expected a positive duration");
+                clip.loop = get<bool>(cj, "loop", false, c, p);
+                clip.rotateSpeed = get<float>(cj, "rotate", 0.f, c, p);
+                clip.frames = get<std::vector<Sprite>>(cj, "frames", {}, c, p);
+                clip.hold = get<bool>(cj, "hold", false, c, p);
+                o.animator->clips.push_back(std::move(clip));
+            }
+        }
+    }
+    if (auto* s = section("particles", {"burst", "life", "speed", "size", "gravity", "colors", "playOnStart"})) {
+        o.particles = std::make_unique<ParticleEmitter>();
+        auto& p = *o.particles;
+        p.burst = get<int>(*s, "burst", 20, c, "particles");
+        if (p.burst < 0 || p.burst > 2000) c.fail("particles.burst", "expected 0 to 2000");
+        p.life = get<float>(*s, "life", 0.8f, c, "particles");
+        p.speed = get<float>(*s, "speed", 3.f, c, "particles");
+        p.size = get<float>(*s, "size", 0.2f, c, "particles");
+        p.gravity = get<float>(*s, "gravity", -2.f, c, "particles");
+        p.playOnStart = get<bool>(*s, "playOnStart", false, c, "particles");
+        if (s->contains("colors")) {
+            if (!(*s)["colors"].is_array()) c.fail("particles.colors", "expected an array of colours");
+            p.colors.clear();
+            for (auto& cj : (*s)["colors"]) p.colors.push_back(readColor(cj, c, "particles.colors"));
+        }
+    }
+    if (auto* s = section("image", {"picture", "size", "fill", "fillHorizontal", "tint", "enabled", "blocksPointer"})) {
+        o.image = std::make_unique<UIImage>();
+        auto& im = *o.image;
+        im.sprite = get<Sprite>(*s, "picture", Sprite{}, c, "image");
+        im.size = get<Vec2>(*s, "size", Vec2{100, 100}, c, "image");
+        im.setFill(get<float>(*s, "fill", 1.f, c, "image"));
+        im.horizontalFill = get<bool>(*s, "fillHorizontal", true, c, "image");
+        im.enabled = get<bool>(*s, "enabled", true, c, "image");
+        im.blocksPointer = get<bool>(*s, "blocksPointer", true, c, "image");
+        if (s->contains("tint")) im.tint = readColor((*s)["tint"], c, "image.tint");
+    }
+    if (auto* s = section("button", {"target", "behaviour", "operation", "arg", "size", "interactable"})) {
+        o.button = std::make_unique<UIButton>();
+        o.button->behaviour = get<std::string>(*s, "behaviour", "", c, "button");
+        o.button->operation = get<std::string>(*s, "operation", "", c, "button");
+        if (o.button->operation.empty()) c.fail("button.operation", "a button needs an operation");
+        if (s->contains("arg")) o.button->arg = get<int>(*s, "arg", 0, c, "button");
+        o.button->size = get<Vec2>(*s, "size", o.image ? o.image->size : Vec2{120, 120}, c, "button");
+        o.button->interactable = get<bool>(*s, "interactable", true, c, "button");
+    }
+    if (auto* s = section("text", {"text", "size", "color"})) {
+        o.text = std::make_unique<UIText>();
+        o.text->text = get<std::string>(*s, "text", "", c, "text");
+        o.text->size = get<float>(*s, "size", 32.f, c, "text");
+        if (s->contains("color")) o.text->color = readColor((*s)["color"], c, "text.color");
+    }
+    if (auto* s = section("camera", {"halfHeight", "background"})) {
+        o.camera = std::make_unique<Camera>();
+        o.camera->halfHeight = get<float>(*s, "halfHeight", 5.f, c, "camera");
+        if (o.camera->halfHeight <= 0) c.fail("camera.halfHeight", "expected a positive number");
+        if (s->contains("background")) o.camera->background = readColor((*s)["background"], c, "camera.background");
+    }
+    if (j.contains("behaviours")) {
+        if (!j["behaviours"].is_array()) c.fail("behaviours", "expected an array");
+        int i = 0;
+        for (auto& bj : j["behaviours"]) {
+            std::string p = "behaviours[" + std::to_string(i++) + "]";
+            if (!bj.is_object() || !bj.contains("class") || !bj["class"].is_string())
+                c.fail(p, "expected {\"class\": NAME, \"fields\": {...}}");
+            for (auto& [k, v] : bj.items())
+                if (k != "class" && k != "fields" && k != "enabled") c.fail(p + "." + k, "unknown key");
+            std::string cls = bj["class"].get<std::string>();
+            const ClassInfoBase* info = engine_.registry().find(cls);
+            if (!info) c.fail(p, "unknown behaviour class '" + cls + "'");
+            auto b = info->make();
+            b->enabled = get<bool>(bj, "enabled", true, c, p);
+            for (auto& f : info->fields)
+                if (f.bindNames) f.bindNames(*b);
+            o.behaviours.push_back(std::move(b));
+        }
+    }
+}
+
+void SceneLoader::fillBehaviours(GameObject& o, const json& j) {
+    LoadContext c;
+    c.file = label_;
+    c.object = o.sceneId;
+    c.findObject = [this](const std::string& id) -> std::shared_ptr<GameObject> {
+        auto it = byId_.find(id);
+        return it == byId_.end() ? nullptr : it->second;
+    };
+    c.checkPicture = [this](const std::string& n) { return engine_.assets().checkPicture(n); };
+    c.checkSound = [this](const std::string& n) { return engine_.assets().checkSound(n); };
+    if (j.contains("parent")) {
+        auto p = loadObjectId(j["parent"], c, "parent");
+        if (p) {
+            for (GameObject* a = p.get(); a; a = a->parent())
+                if (a == &o) c.fail("parent", "an object cannot be its own ancestor");
+            o.setParent(p.get(), false);
+        }
+    }
+    if (o.button) {
+        const json& bj = j["button"];
+        auto t = bj.contains("target") ? loadObjectId(bj["target"], c, "button.target") : nullptr;
+        if (!t) c.fail("button.target", "a button needs a target object id");
+        o.button->target = ObjRef(t);
+        // The operation must exist on the target's behaviour, now rather than at the click.
+        Behaviour* b = o.button->behaviour.empty() ? nullptr : t->behaviourByClass(o.button->behaviour);
+        if (!b && o.button->behaviour.empty())
+            for (auto& cand : t->behaviours)
+                if (cand->classInfo().method(o.button->operation)) {
+                    b = cand.get();
+                    o.button->behaviour = cand->className();
+                    break;
+                }
+        if (!b)
+            c.fail("button", "target '" + t->sceneId + "' has no behaviour " +
+                                 (o.button->behaviour.empty() ? "with operation " + o.button->operation
+                                                              : o.button->behaviour));
+        const MethodInfo* m = b->classInfo().method(o.button->operation);
+        if (!m) c.fail("button.operation", o.button->behaviour + " has no operation '" + o.button->operation + "'");
+    }
+    if (!j.contains("behaviours")) return;
+    size_t i = 0;
+    for (auto& bj : j["behaviours"]) {
+        Behaviour& b = *o.behaviours[i];
+        c.behaviour = b.className();
+        if (bj.contains("fields")) {
+            const json& fields = bj["fields"];
+            if (!fields.is_object()) c.fail("fields", "expected an object of field values");
+            for (auto& [name, value] : fields.items()) {
+                const FieldInfo* f = b.classInfo().field(name);
+                if (!f) c.fail(name, "unknown field");
+                if (f->isStatic || !f->load) c.fail(name, "is class-wide and cannot be set by a scene");
+                f->load(b, value, c);
+            }
+        }
+        for (auto& f : b.classInfo().fields)
+            if (f.bindNames) f.bindNames(b);
+        ++i;
+    }
+}
+
+LoadedScene SceneLoader::load(const json& scene) {
+    json full = expand(scene, 0);
+    LoadedScene out;
+    for (auto& oj : full["objects"]) readObject(oj, nullptr, false, out.objects);
+    for (auto& tj : full["templates"]) readObject(tj, nullptr, true, out.templates);
+    for (auto& p : pending_) fillBehaviours(*p.obj, *p.desc);
+    // Parents may be given by id after the fact; keep parents before children.
+    std::vector<std::shared_ptr<GameObject>> ordered;
+    std::set<GameObject*> placed;
+    std::function<void(const std::shared_ptr<GameObject>&)> place = [&](const std::shared_ptr<GameObject>& o) {
+        if (placed.count(o.get())) return;
+        if (o->parent())
+            for (auto& q : out.objects)
+                if (q.get() == o->parent()) place(q);
+        placed.insert(o.get());
+        ordered.push_back(o);
+    };
+    for (auto& o : out.objects) place(o);
+    out.objects = std::move(ordered);
+    for (auto& t : out.templates)
+        if (t->parent() && !t->parent()->isTemplate)
+            fail(t->sceneId, "parent", "a template cannot have a scene object as parent");
+    for (auto& o : out.objects)
+        if (o->parent() && o->parent()->isTemplate)
+            fail(o->sceneId, "parent", "a scene object cannot be a child of a template");
+    return out;
+}
+
+}  // namespace sp

@@ -1,0 +1,46 @@
+#pragma once
+// Reads a scene file into objects, checking all of it before anything replaces the
+// current scene. Every fault becomes one SceneError line: file, object, field, what.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/object.h"
+
+namespace sp {
+
+class Engine;
+
+struct LoadedScene {
+    std::vector<std::shared_ptr<GameObject>> objects;    // parents before children
+    std::vector<std::shared_ptr<GameObject>> templates;
+};
+
+class SceneLoader {
+public:
+    SceneLoader(Engine& engine, std::string label) : engine_(engine), label_(std::move(label)) {}
+    LoadedScene load(const nlohmann::json& scene);
+
+private:
+    struct Pending {
+        std::shared_ptr<GameObject> obj;
+        const nlohmann::json* desc;
+    };
+    nlohmann::json expand(const nlohmann::json& scene, int depth);
+    void readObject(const nlohmann::json& j, GameObject* parent, bool isTemplate,
+                    std::vector<std::shared_ptr<GameObject>>& out);
+    void readComponents(GameObject& o, const nlohmann::json& j);
+    void fillBehaviours(GameObject& o, const nlohmann::json& j);
+    [[noreturn]] void fail(const std::string& object, const std::string& field, const std::string& what) const;
+
+    Engine& engine_;
+    std::string label_;
+    std::unordered_map<std::string, std::shared_ptr<GameObject>> byId_;
+    std::vector<Pending> pending_;
+    int autoId_ = 0;
+};
+
+}  // namespace sp

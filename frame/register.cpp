@@ -1,0 +1,7 @@
+#include "game/game.h"
+
+namespace sp {
+
+void registerFrameBehaviours(Registry&) {}
+
+}  // namespace sp

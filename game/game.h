@@ -1,0 +1,14 @@
+#pragma once
+// Every behaviour class of the game, registered by subsystem.
+#include "engine/behaviour.h"
+
+namespace sp {
+
+void registerFrameBehaviours(Registry& r);
+void registerDragBehaviours(Registry& r);
+void registerGameBehaviours(Registry& r);
+
+// The registry of all game classes, built once.
+const Registry& gameRegistry();
+
+}  // namespace sp
