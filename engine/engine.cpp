@@ -68,8 +68,7 @@ float Engine::randomRange(float a, float b) {
 std::string Engine::scenePath(int buildIndex) const {
     if (buildIndex < 0) return "";
     std::error_code ec;
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%02d-", buildIndex);
+    std::string prefix = (buildIndex < 10 ? "0" : "") + std::to_string(buildIndex) + "-";
     for (auto& e : fs::directory_iterator(opts_.scenesDir, ec)) {
         std::string n = e.path().filename().string();
         if (n.rfind(prefix, 0) == 0 && e.path().extension() == ".json") return e.path().string();
@@ -801,11 +800,13 @@ bool Engine::runFrameHook(const char* hook, void (Behaviour::*fn)()) {
 }
 
 bool Engine::runDue() {
-    // Calls due by now run in due order; ones they schedule wait for a later frame.
+    // Calls due by now run in due order, a repeating one as often as it fell due (a rate
+    // faster than the frame catches up); calls scheduled meanwhile wait for a later frame.
+    const std::uint64_t firstNew = scheduleOrder_;
     for (;;) {
         auto best = scheduled_.end();
         for (auto it = scheduled_.begin(); it != scheduled_.end(); ++it) {
-            if (it->due > gameTime_ + 1e-9) continue;
+            if (it->due > gameTime_ + 1e-9 || it->order >= firstNew) continue;
             if (best == scheduled_.end() || it->due < best->due ||
                 (it->due == best->due && it->order < best->order))
                 best = it;
@@ -819,7 +820,6 @@ bool Engine::runDue() {
         }
         if (s.repeat && s.interval > 0) {
             best->due += s.interval;
-            best->order = scheduleOrder_++;
         } else {
             scheduled_.erase(best);
         }
