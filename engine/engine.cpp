@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 static Engine* gCurrent = nullptr;
 
+// Frame times are floats: a call due "at 0.1 s" must not slip a frame by a rounding error.
+constexpr double kTimeEps = 1e-5;
+
 Engine& Engine::current() {
     if (!gCurrent) throw std::logic_error("no engine is running");
     return *gCurrent;
@@ -806,7 +809,7 @@ bool Engine::runDue() {
     for (;;) {
         auto best = scheduled_.end();
         for (auto it = scheduled_.begin(); it != scheduled_.end(); ++it) {
-            if (it->due > gameTime_ + 1e-9 || it->order >= firstNew) continue;
+            if (it->due > gameTime_ + kTimeEps || it->order >= firstNew) continue;
             if (best == scheduled_.end() || it->due < best->due ||
                 (it->due == best->due && it->order < best->order))
                 best = it;
@@ -828,7 +831,7 @@ bool Engine::runDue() {
         if (loadPendingNow()) return false;
     }
     for (size_t i = 0; i < sequences_.size(); ++i) {
-        while (i < sequences_.size() && sequences_[i].due <= gameTime_ + 1e-9) {
+        while (i < sequences_.size() && sequences_[i].due <= gameTime_ + kTimeEps) {
             auto obj = sequences_[i].obj.lock();
             if (!obj || obj->destroyed) {
                 sequences_.erase(sequences_.begin() + long(i));
@@ -846,7 +849,7 @@ bool Engine::runDue() {
         }
     }
     for (size_t i = 0; i < delayedDestroy_.size();) {
-        if (delayedDestroy_[i].due <= gameTime_ + 1e-9) {
+        if (delayedDestroy_[i].due <= gameTime_ + kTimeEps) {
             if (auto o = delayedDestroy_[i].obj.lock()) markDestroyed(*o);
             delayedDestroy_.erase(delayedDestroy_.begin() + long(i));
         } else {

@@ -29,8 +29,8 @@ struct LoadContext {
     [[noreturn]] void fail(const std::string& field, const std::string& what) const {
         std::string where = file;
         if (!object.empty()) where += ": object '" + object + "'";
-        if (!behaviour.empty()) where += ": " + behaviour;
-        if (!field.empty()) where += "." + field;
+        if (!behaviour.empty()) where += ": " + behaviour + (field.empty() ? "" : "." + field);
+        else if (!field.empty()) where += ": " + field;
         throw SceneError(where + ": " + what);
     }
 };

@@ -24,18 +24,24 @@ Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
 b2BodyType toB2(BodyType t) {
     switch (t) {
-        case BodyType::Static: return b2_staticBody;
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Dynamic: return b2_dynamicBody;
+        case BodyType::Static:
+            return b2_staticBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
     }
     return b2_staticBody;
 }
 
 BodyType fromB2(b2BodyType t) {
     switch (t) {
-        case b2_staticBody: return BodyType::Static;
-        case b2_kinematicBody: return BodyType::Kinematic;
-        case b2_dynamicBody: return BodyType::Dynamic;
+        case b2_staticBody:
+            return BodyType::Static;
+        case b2_kinematicBody:
+            return BodyType::Kinematic;
+        case b2_dynamicBody:
+            return BodyType::Dynamic;
     }
     return BodyType::Static;
 }
@@ -45,7 +51,9 @@ ColliderId idOf(b2Fixture* f) { return static_cast<ColliderId>(f->GetUserData().
 using PairKey = std::pair<ColliderId, ColliderId>;
 PairKey keyOf(ColliderId x, ColliderId y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
 
-float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // Counter-clockwise hull without collinear points (monotone chain).
 std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
@@ -184,7 +192,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     Body* body(BodyId id) { return const_cast<Body*>(std::as_const(*this).body(id)); }
     const Collider* collider(ColliderId id) const {
         return id >= 0 && id < int(colliders.size()) && colliders[id].alive ? &colliders[id]
-                                                                             : nullptr;
+                                                                            : nullptr;
     }
     Collider* collider(ColliderId id) {
         return const_cast<Collider*>(std::as_const(*this).collider(id));
@@ -327,7 +335,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
             Pair& p = it->second;
             bool keep = true;
             switch (classify(p)) {
-                case PairClass::None: keep = false; break;
+                case PairClass::None:
+                    keep = false;
+                    break;
                 case PairClass::Manual:
                     keep = found.erase(it->first) > 0;
                     p.suspect = false;  // this pass is the whole truth for such pairs
@@ -685,7 +695,8 @@ RayHit PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float maxDistance) con
         b2Vec2 origin{0, 0};
         float len = 0;
         RayHit hit;
-        float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n,
+                            float fraction) override {
             const ColliderId id = idOf(f);
             if (f->IsSensor() || w->colliders[id].def.ignoreRaycast) return -1;
             // Box2D's own shapes already skip this case; keep it true for any shape.

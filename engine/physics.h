@@ -34,9 +34,10 @@ struct BodyDef {
 
 struct ShapeDef {
     ShapeKind kind = ShapeKind::Box;
-    Vec2 size{1, 1};          // box: full width and height
-    float radius = 0.5f;      // circle
-    std::vector<Vec2> points; // polygon, local, 3..8 convex; a bad outline falls back to a box of size
+    Vec2 size{1, 1};      // box: full width and height
+    float radius = 0.5f;  // circle
+    // Polygon, local, 3..8 convex points; an unusable outline falls back to a box of size.
+    std::vector<Vec2> points;
     Vec2 offset;
     float angleDeg = 0;
     bool trigger = false;
@@ -69,7 +70,7 @@ struct RayHit {
 // Ids are never reused within one world, so a stale id is harmless: methods on it do
 // nothing and getters return defaults.
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(Vec2 gravity = {0, -9.81f});
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -122,7 +123,7 @@ public:
     std::vector<ColliderId> overlapping(ColliderId) const;
     int bodyCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

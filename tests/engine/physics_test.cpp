@@ -148,7 +148,8 @@ TEST(PhysicsTrigger, MoverCrossingOtherEntersAndExitsOnce) {
     // Box2D pairs nothing without a dynamic body; those rows exercise our own pass.
     const Case cases[] = {
         {"dynamic into static trigger", BodyType::Dynamic, false, BodyType::Static, true, true},
-        {"dynamic into kinematic trigger", BodyType::Dynamic, false, BodyType::Kinematic, true, true},
+        {"dynamic into kinematic trigger", BodyType::Dynamic, false, BodyType::Kinematic, true,
+         true},
         {"kinematic into static trigger", BodyType::Kinematic, false, BodyType::Static, true, true},
         {"kinematic into kinematic trigger", BodyType::Kinematic, false, BodyType::Kinematic, true,
          true},
@@ -199,10 +200,12 @@ TEST(PhysicsTrigger, DraggedKinematicEntersStaticTrigger) {
     const Made held = add(w, BodyType::Kinematic, {0, 0}, box());
     w.movePosition(held.body, {5, 0});
     w.step(kDt);
-    EXPECT_EQ(brief(w.events()), (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, held.collider}}));
+    EXPECT_EQ(brief(w.events()),
+              (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, held.collider}}));
     w.setTransform(held.body, {10, 0}, 0);
     w.step(kDt);
-    EXPECT_EQ(brief(w.events()), (std::vector<Ev>{{Kind::TriggerExit, zone.collider, held.collider}}));
+    EXPECT_EQ(brief(w.events()),
+              (std::vector<Ev>{{Kind::TriggerExit, zone.collider, held.collider}}));
 }
 
 TEST(PhysicsTrigger, TeleportedStaticTriggerFindsSleepingAndStaticBodies) {
@@ -212,7 +215,8 @@ TEST(PhysicsTrigger, TeleportedStaticTriggerFindsSleepingAndStaticBodies) {
     const Made post = add(w, BodyType::Static, {30, 0}, box());
     const Made zone = add(w, BodyType::Static, {-50, 0}, box({2, 1.5f}, true));
     run(w, 180);  // the crate has settled and gone to sleep
-    w.setTransform(zone.body, {0, 1.25f}, 0);  // over the crate, clear of the ground
+    // Over the crate, clear of the ground.
+    w.setTransform(zone.body, {0, 1.25f}, 0);
     EXPECT_EQ(run(w, 3), (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, crate.collider}}));
     w.setTransform(zone.body, {30, 0}, 0);
     EXPECT_EQ(run(w, 3), (std::vector<Ev>{{Kind::TriggerExit, zone.collider, crate.collider},
@@ -243,35 +247,53 @@ TEST(PhysicsTrigger, ReplaceShapeAndSetTypeKeepOverlapState) {
         EXPECT_EQ(run(w, 3), exit);
         w.replaceShape(zone.collider, box({2, 2}, true));
         EXPECT_EQ(run(w, 3), enter);
+
+        // Released and thrown out in the same frame: Box2D never sees the pair again.
+        w.setType(m.body, mover == BodyType::Dynamic ? BodyType::Kinematic : BodyType::Dynamic);
+        w.setTransform(m.body, {10, 0}, 0);
+        EXPECT_EQ(run(w, 3), exit);
     }
 }
 
 TEST(PhysicsCollision, FallingBallStartsWithRelativeVelocity) {
-    PhysicsWorld w;
-    const Made ground = add(w, BodyType::Static, {0, 0}, box({20, 1}));  // top at y = 0.5
-    const Made ball = add(w, BodyType::Dynamic, {0, 5.5f}, circle(0.5f));
-    int starts = 0;
-    for (int i = 0; i < 120; ++i) {
-        const Vec2 before = w.velocity(ball.body);
-        w.step(kDt);
-        for (const ContactEvent& e : w.events()) {
-            ASSERT_EQ(e.kind, ContactEvent::CollisionStart);
-            ++starts;
-            EXPECT_EQ(e.a, ground.collider);
-            EXPECT_EQ(e.b, ball.collider);
-            // Ground minus ball: upward, as fast as the ball came down (give or take one
-            // step of gravity).
-            EXPECT_NEAR(e.relativeVelocity.y, -before.y, 9.81f * kDt * 1.5f);
-            EXPECT_GT(e.relativeVelocity.y, 9);
-            EXPECT_NEAR(e.relativeVelocity.x, 0, 1e-4f);
-            EXPECT_NEAR(e.normal.y, 1, 1e-4f);  // from a (ground) to b (ball)
-            EXPECT_NEAR(e.point.y, 0.5f, 0.1f);
-            EXPECT_NEAR(e.point.x, 0, 1e-3f);
+    // Either creation order: a is always the lower id, whichever fixture Box2D calls A.
+    for (bool groundFirst : {true, false}) {
+        SCOPED_TRACE(groundFirst ? "ground first" : "ball first");
+        PhysicsWorld w;
+        Made ground{}, ball{};
+        if (!groundFirst) ball = add(w, BodyType::Dynamic, {0, 5.5f}, circle(0.5f));
+        ground = add(w, BodyType::Static, {0, 0}, box({20, 1}));  // top at y = 0.5
+        if (groundFirst) ball = add(w, BodyType::Dynamic, {0, 5.5f}, circle(0.5f));
+        const float up = groundFirst ? 1 : -1;  // a-to-b direction
+        int starts = 0;
+        for (int i = 0; i < 120; ++i) {
+            const Vec2 before = w.velocity(ball.body);
+            w.step(kDt);
+            for (const ContactEvent& e : w.events()) {
+                ASSERT_EQ(e.kind, ContactEvent::CollisionStart);
+                ++starts;
+                EXPECT_EQ(e.a, std::min(ground.collider, ball.collider));
+                EXPECT_EQ(e.b, std::max(ground.collider, ball.collider));
+                // a minus b, as fast as the ball came down (give or take a step of gravity).
+                EXPECT_NEAR(e.relativeVelocity.y, -before.y * up, 9.81f * kDt * 1.5f);
+                EXPECT_GT(e.relativeVelocity.y * up, 9);
+                EXPECT_NEAR(e.relativeVelocity.x, 0, 1e-4f);
+                EXPECT_NEAR(e.normal.y, up, 1e-4f);
+                EXPECT_NEAR(e.point.y, 0.5f, 0.1f);
+                EXPECT_NEAR(e.point.x, 0, 1e-3f);
+            }
         }
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(w.overlapping(ground.collider), (std::vector<ColliderId>{ball.collider}));
+        EXPECT_NEAR(w.position(ball.body).y, 1, 0.02f);
+
+        // Kinematic against static is a pair nobody reports, so the collision is over.
+        w.setType(ball.body, BodyType::Kinematic);
+        const ColliderId lo = std::min(ground.collider, ball.collider);
+        const ColliderId hi = std::max(ground.collider, ball.collider);
+        EXPECT_EQ(run(w, 1), (std::vector<Ev>{{Kind::CollisionEnd, lo, hi}}));
+        EXPECT_TRUE(w.overlapping(ground.collider).empty());
     }
-    EXPECT_EQ(starts, 1);
-    EXPECT_EQ(w.overlapping(ground.collider), (std::vector<ColliderId>{ball.collider}));
-    EXPECT_NEAR(w.position(ball.body).y, 1, 0.02f);
 }
 
 TEST(PhysicsRaycast, FirstSolidColliderAlongTheRay) {
@@ -330,7 +352,8 @@ TEST(PhysicsCollider, DisabledColliderIsQuietAndLeavesTriggers) {
                 else
                     w.setColliderEnabled(m.collider, on);
             };
-            EXPECT_EQ(run(w, 1), (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, m.collider}}));
+            EXPECT_EQ(run(w, 1),
+                      (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, m.collider}}));
             enable(false);
             EXPECT_EQ(w.colliderEnabled(m.collider), viaBody);
             EXPECT_EQ(run(w, 1), (std::vector<Ev>{{Kind::TriggerExit, zone.collider, m.collider}}));
@@ -339,7 +362,8 @@ TEST(PhysicsCollider, DisabledColliderIsQuietAndLeavesTriggers) {
             EXPECT_EQ(w.collidersAt({0, 0}), (std::vector<ColliderId>{zone.collider}));
             EXPECT_TRUE(w.overlapping(zone.collider).empty());
             enable(true);
-            EXPECT_EQ(run(w, 3), (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, m.collider}}));
+            EXPECT_EQ(run(w, 3),
+                      (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, m.collider}}));
         }
     }
 }
@@ -353,9 +377,10 @@ TEST(PhysicsLifetime, DestroyBodyMidContactDropsItsEvents) {
     floating.gravityScale = 0;
     const Made crate = add(w, BodyType::Dynamic, {15, 5}, box(), floating);
     const Made cart = add(w, BodyType::Kinematic, {15, 6.5f}, box());
-    EXPECT_EQ(run(w, 30), (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, crate.collider},
-                                           {Kind::TriggerEnter, zone.collider, cart.collider},
-                                           {Kind::CollisionStart, ground.collider, ball.collider}}));
+    EXPECT_EQ(run(w, 30),
+              (std::vector<Ev>{{Kind::TriggerEnter, zone.collider, crate.collider},
+                               {Kind::TriggerEnter, zone.collider, cart.collider},
+                               {Kind::CollisionStart, ground.collider, ball.collider}}));
     ASSERT_EQ(w.overlapping(zone.collider).size(), 2u);
 
     w.setColliderEnabled(cart.collider, false);  // queues an exit naming the cart...
@@ -434,8 +459,7 @@ TEST(PhysicsShape, UnusableOutlinesFallBackInsteadOfAborting) {
         s->kind = ShapeKind::Polygon;
     twoPoints.points = {{0, 0}, {1, 0}};
     collinear.points = {{-1, 0}, {0, 0}, {1, 0}};
-    for (int i = 0; i < 9; ++i)
-        nine.points.push_back({std::cos(i * 0.7f), std::sin(i * 0.7f)});
+    for (int i = 0; i < 9; ++i) nine.points.push_back({std::cos(i * 0.7f), std::sin(i * 0.7f)});
     dupes.points = {{0, 0}, {0, 0}, {0.0001f, 0}};
     zeroBox.size = {0, 0};
     negRadius = circle(-0.5f);

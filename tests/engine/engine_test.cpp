@@ -1,0 +1,404 @@
+// The engine's delivery rules: hook order, deferred starts, activation, loads inside
+// hooks, scheduled calls and the time scale, destruction, handles, cloning, transforms.
+#include <set>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace sp::test {
+
+using Strings = std::vector<std::string>;
+
+TEST_F(EngineTest, FrameOrderWithinOneFrame) {
+    load(R"({"objects": [{"id": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a"}}]}]})");
+    frames(1, 0.02f);
+    EXPECT_EQ(take(), (Strings{"a:sceneStart", "a:physicsTick", "a:frameTick", "a:lateFrameTick"}));
+    // A frame shorter than the fixed step runs no physics tick; the remainder carries over.
+    frames(1, 0.01f);
+    EXPECT_EQ(take(), (Strings{"a:frameTick", "a:lateFrameTick"}));
+    frames(1, 0.01f);
+    EXPECT_EQ(take(), (Strings{"a:physicsTick", "a:frameTick", "a:lateFrameTick"}));
+}
+
+TEST_F(EngineTest, SceneStartWaitsForFirstActivationAndInactiveObjectsGetNoHooks) {
+    load(R"({"objects": [
+        {"id": "on", "name": "on", "behaviours": [{"class": "Recorder", "fields": {"label": "on"}}]},
+        {"id": "off", "name": "off", "active": false,
+         "behaviours": [{"class": "Recorder", "fields": {"label": "off"}}]}]})");
+    frames(3);
+    for (auto& line : take()) EXPECT_EQ(line.rfind("on:", 0), 0u) << line;
+    obj("off").setActive(true);
+    frames(1);
+    auto j = take();
+    EXPECT_NE(std::find(j.begin(), j.end(), "off:sceneStart"), j.end());
+    obj("off").setActive(false);
+    obj("off").setActive(true);
+    frames(1);
+    j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "off:sceneStart"), 0) << "sceneStart runs once";
+}
+
+TEST_F(EngineTest, ChildOfInactiveParentIsInactive) {
+    load(R"({"objects": [{"id": "p", "name": "p", "active": false, "children": [
+        {"id": "c", "name": "c", "behaviours": [{"class": "Recorder", "fields": {"label": "c"}}]}]}]})");
+    frames(2);
+    EXPECT_TRUE(take().empty());
+    EXPECT_FALSE(obj("c").activeInHierarchy());
+    obj("p").setActive(true);
+    frames(1);
+    EXPECT_FALSE(take().empty());
+}
+
+TEST_F(EngineTest, DisabledBehaviourGetsNoFrameHooksButKeepsItsScheduledCalls) {
+    load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a"}}]}]})");
+    frames(1);
+    Recorder& r = rec("a");
+    r.scheduleCall("ping", 0.1f);
+    r.enabled = false;
+    take();
+    frames(10);
+    EXPECT_EQ(take(), (Strings{"a:ping"}));
+    // Also kept while the object is inactive.
+    r.scheduleCall("ping", 0.1f);
+    obj("a").setActive(false);
+    frames(10);
+    EXPECT_EQ(r.calls, 2);
+}
+
+TEST_F(EngineTest, LoadInsideHookTakesEffectAfterThatHook) {
+    engine->loadScene(0);  // fixture scenes folder: 00-start, 01-next
+    frames(1);
+    rec("a").loadOnFrame = 1;
+    take();
+    frames(1);
+    auto j = take();
+    // The hook ran to its end on the old scene; nothing else of the old scene ran after it.
+    EXPECT_EQ(j, (Strings{"a:physicsTick", "a:frameTick", "a:afterLoadCall"}));
+    EXPECT_EQ(engine->activeSceneIndex(), 1);
+    EXPECT_EQ(engine->find("a"), nullptr);
+    frames(1);
+    EXPECT_EQ(take().front(), "b:sceneStart");
+}
+
+TEST_F(EngineTest, LoadDropsOldObjectsAndPendingCallsButKeepsTimeScale) {
+    engine->loadScene(0);
+    frames(1);
+    Recorder& r = rec("a");
+    r.scheduleCall("ping", 0.5f);
+    ObjRef keep = obj("a").ref();
+    engine->setTimeScale(0.5f);
+    EXPECT_EQ(engine->loadScene(1), "");
+    EXPECT_TRUE(keep == nullptr);
+    frames(100);
+    for (auto& line : take()) EXPECT_NE(line, "a:ping");
+    EXPECT_FLOAT_EQ(engine->timeScale(), 0.5f);
+}
+
+TEST_F(EngineTest, MissingSceneIsReportedAndCurrentSceneStays) {
+    engine->loadScene(0);
+    std::string e = engine->loadScene(17);
+    EXPECT_NE(e.find("scene 17 does not exist"), std::string::npos) << e;
+    EXPECT_EQ(engine->activeSceneIndex(), 0);
+    EXPECT_NE(engine->find("a"), nullptr);
+}
+
+TEST_F(EngineTest, TimeScaleZeroFreezesGameTimePhysicsAndCallsButNotFrameTick) {
+    load(R"({"objects": [
+        {"id": "a", "name": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a"}}]},
+        {"id": "ball", "name": "ball", "position": [0, 5], "body": {}, "collider": {"shape": "circle"}}]})");
+    frames(1);
+    rec("a").scheduleCall("ping", 0.1f);
+    Vec3 before = obj("ball").position();
+    double t = engine->time();
+    engine->setTimeScale(0);
+    take();
+    frames(30);
+    auto j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a:frameTick"), 30);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a:physicsTick"), 0);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a:ping"), 0);
+    EXPECT_EQ(engine->time(), t);
+    EXPECT_EQ(engine->deltaTime(), 0.f);
+    EXPECT_EQ(obj("ball").position(), before);
+    engine->setTimeScale(1);
+    frames(10);
+    EXPECT_EQ(rec("a").calls, 1);
+    EXPECT_LT(obj("ball").position().y, before.y);
+}
+
+TEST_F(EngineTest, ScheduledCallsCountGameTimeRepeatAndCancel) {
+    load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [{"class": "Recorder"}]}]})");
+    frames(1);
+    Recorder& r = rec("a");
+    r.scheduleRepeating("ping", 0.1f, 0.1f);
+    frames(5);  // 0.1 s
+    EXPECT_EQ(r.calls, 1);
+    frames(10);  // 0.3 s
+    EXPECT_EQ(r.calls, 3);
+    EXPECT_TRUE(r.isScheduled("ping"));
+    r.cancelScheduled("ping");
+    frames(20);
+    EXPECT_EQ(r.calls, 3);
+    // A rate faster than the frame catches up rather than falling behind.
+    r.scheduleRepeating("ping", 0, 0.005f);
+    frames(1);  // 0.02 s: due at 0, .005, .01, .015, .02
+    EXPECT_EQ(r.calls, 3 + 5);
+    r.cancelScheduled();
+    // Unknown method names are refused with one line.
+    int before = engine->console().errorCount();
+    r.scheduleCall("nope", 0);
+    EXPECT_EQ(engine->console().errorCount(), before + 1);
+}
+
+TEST_F(EngineTest, DestroyedObjectDropsItsCallsAndHandlesCompareToNone) {
+    load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [{"class": "Recorder"}]},
+                         {"id": "b", "name": "b", "children": [{"id": "c", "name": "c"}]}]})");
+    frames(1);
+    Recorder& r = rec("a");
+    ObjRef a = obj("a").ref(), b = obj("b").ref(), c = obj("c").ref();
+    r.scheduleCall("ping", 0.1f);
+    engine->destroy(a.get());
+    EXPECT_TRUE(a == nullptr) << "none at once, before the frame ends";
+    engine->destroy(b.get(), 0.5f);
+    frames(24);
+    EXPECT_FALSE(b == nullptr);
+    frames(2);
+    EXPECT_TRUE(b == nullptr);
+    EXPECT_TRUE(c == nullptr) << "children go with their parent";
+    EXPECT_EQ(engine->objects().size(), 0u);
+}
+
+TEST_F(EngineTest, FindByTagSeesActiveObjectsOnlyFindByNamePrefersActive) {
+    load(R"({"objects": [
+        {"id": "x1", "name": "twin", "tag": "enemy", "active": false},
+        {"id": "x2", "name": "twin", "tag": "enemy", "position": [3, 0]}]})");
+    EXPECT_EQ(engine->findAllWithTag("enemy").size(), 1u);
+    EXPECT_EQ(engine->find("twin")->position().x, 3.f);
+    engine->find("twin")->setActive(false);
+    EXPECT_EQ(engine->findWithTag("enemy"), nullptr);
+    EXPECT_NE(engine->find("twin"), nullptr) << "an inactive one is found by name";
+}
+
+TEST_F(EngineTest, RandomRanges) {
+    std::set<int> ints;
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 20000; ++i) {
+        int v = engine->randomRange(2, 5);
+        ASSERT_GE(v, 2);
+        ASSERT_LE(v, 4);
+        ints.insert(v);
+        float f = engine->randomRange(0.f, 1.f);
+        ASSERT_GE(f, 0.f);
+        ASSERT_LE(f, 1.f);
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+    }
+    EXPECT_EQ(ints, (std::set<int>{2, 3, 4}));
+    EXPECT_LT(lo, 0.001f);
+    EXPECT_GT(hi, 0.999f);
+    EXPECT_EQ(engine->randomRange(3, 3), 3);
+    engine->seed(7);
+    int first = engine->randomRange(0, 1000000);
+    engine->seed(7);
+    EXPECT_EQ(engine->randomRange(0, 1000000), first);
+}
+
+TEST_F(EngineTest, TransformsCarryChildrenAndScale2DZeroesDepth) {
+    load(R"({"objects": [{"id": "p", "name": "p", "position": [1, 2, 0], "children": [
+        {"id": "c", "name": "c", "position": [1, 0, 0]}]}]})");
+    GameObject& p = obj("p");
+    GameObject& c = obj("c");
+    EXPECT_EQ(c.position(), (Vec3{2, 2, 0}));
+    p.localRotation = 90;
+    EXPECT_NEAR(c.position().x, 1, 1e-5);
+    EXPECT_NEAR(c.position().y, 3, 1e-5);
+    p.localRotation = 0;
+    p.setScale(Vec2{2, 2});
+    EXPECT_EQ(p.localScale, (Vec3{2, 2, 0}));
+    EXPECT_NEAR(c.position().x, 3, 1e-5);
+    c.setPosition({0, 0, 0});
+    EXPECT_NEAR(c.position().x, 0, 1e-5);
+    EXPECT_NEAR(c.localPosition.x, -0.5f, 1e-5);
+}
+
+TEST_F(EngineTest, CloneCopiesFieldsRedirectsInnerHandlesAndStartsAfresh) {
+    load(R"({"objects": [{"id": "outside", "name": "outside"},
+                         {"id": "cam", "camera": {}, "position": [0, 0, -10]}],
+             "templates": [{"id": "t", "name": "thing", "tag": "object",
+                            "children": [{"id": "t.kid", "name": "kid"}],
+                            "behaviours": [{"class": "Recorder", "fields": {
+                                "label": "t", "speed": 2.5, "other": "t.kid", "list": ["outside", "t.kid"]}}]}]})");
+    ASSERT_EQ(engine->templates().size(), 2u);
+    EXPECT_EQ(engine->findWithTag("object"), nullptr) << "templates are not in the scene";
+    ObjRef a = engine->instantiate(*engine->templates()[0], {4, 1, 0}, 30);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->position(), (Vec3{4, 1, 0}));
+    EXPECT_FLOAT_EQ(a->rotation(), 30);
+    Recorder& r = a->behaviour<Recorder>();
+    EXPECT_FLOAT_EQ(r.speed, 2.5f);
+    ASSERT_TRUE(r.other);
+    EXPECT_EQ(r.other->parent(), a.get()) << "a handle into the template points into the clone";
+    EXPECT_EQ(r.list[0]->name, "outside");
+    EXPECT_EQ(r.list[1].get(), r.other.get());
+    frames(1);
+    EXPECT_EQ(take().front(), "t:sceneStart");
+    EXPECT_EQ(engine->findAllWithTag("object").size(), 1u);
+}
+
+TEST_F(EngineTest, BrokenReferenceStopsTheHookWithOneLineAndTheGameGoesOn) {
+    load(R"({"objects": [{"id": "a", "name": "holder", "behaviours": [
+        {"class": "Recorder", "fields": {"label": "a", "useOtherInFrame": true}}]}]})");
+    frames(3);
+    const auto& errs = engine->console().errors();
+    ASSERT_EQ(errs.size(), 3u) << "one line per broken hook run";
+    EXPECT_EQ(errs[0],
+              "broken reference: scene 2, object 'holder', behaviour Recorder, hook frameTick, field 'other': "
+              "empty or destroyed");
+    auto j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a:lateFrameTick"), 3) << "the frame goes on";
+}
+
+TEST_F(EngineTest, AudioSourcePlayRecordsClipsAndMute) {
+    load(R"({"objects": [{"id": "s", "name": "s", "audio": {"clip": "beep", "playOnStart": true}}]})");
+    frames(2);
+    EXPECT_EQ(engine->soundsStarted(), (Strings{"beep"})) << "playOnStart plays once";
+    AudioSource& a = *obj("s").audio;
+    a.clip = AudioClip{"boop"};
+    a.play();
+    a.setMute(true);
+    EXPECT_TRUE(a.mute);
+    EXPECT_EQ(engine->soundsStarted().back(), "boop");
+}
+
+TEST_F(EngineTest, UIImageFillIsClamped) {
+    UIImage im;
+    im.setFill(1.5f);
+    EXPECT_EQ(im.fill, 1.f);
+    im.setFill(-0.2f);
+    EXPECT_EQ(im.fill, 0.f);
+    im.setFill(0.25f);
+    EXPECT_EQ(im.fill, 0.25f);
+}
+
+TEST_F(EngineTest, ButtonsCallTheirOperationWithTheirArgument) {
+    load(R"({"objects": [
+        {"id": "ctl", "name": "ctl", "behaviours": [{"class": "Recorder"}]},
+        {"id": "b1", "name": "b1", "ui": true, "position": [100, 100], "image": {"picture": "box", "size": [80, 80]},
+         "button": {"target": "ctl", "behaviour": "Recorder", "operation": "pingN", "arg": 3}},
+        {"id": "b2", "name": "b2", "ui": true, "position": [300, 100], "image": {"picture": "box", "size": [80, 80]},
+         "button": {"target": "ctl", "operation": "ping"}}]})");
+    frames(1);
+    EXPECT_TRUE(engine->clickButton(obj("b1")));
+    EXPECT_EQ(rec("ctl").calls, 3);
+    // A real press and release over the button clicks it.
+    raw.pointer = {300, 100};
+    raw.fingers = {{0, {300, 100}}};
+    frames(1);
+    raw.fingers.clear();
+    frames(1);
+    EXPECT_EQ(rec("ctl").calls, 4);
+    obj("b2").setActive(false);
+    EXPECT_FALSE(engine->clickButton(obj("b2")));
+}
+
+TEST_F(EngineTest, PointerPressReleaseAndDragHooks) {
+    load(R"({"objects": [
+        {"id": "cam", "camera": {}, "position": [0, 0, -10]},
+        {"id": "low", "name": "low", "collider": {"size": [2, 2]}, "sprite": {"picture": "box", "order": 1},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "low"}}]},
+        {"id": "top", "name": "top", "collider": {"size": [2, 2]}, "sprite": {"picture": "box", "order": 5},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "top"}},
+                        {"class": "Recorder", "enabled": false, "fields": {"label": "off"}}]}]})");
+    frames(1);
+    take();
+    auto only = [&](const std::string& hookPrefix) {
+        Strings out;
+        for (auto& l : take())
+            if (l.find(":frameTick") == std::string::npos && l.find(":physicsTick") == std::string::npos &&
+                l.find(":lateFrameTick") == std::string::npos)
+                out.push_back(l);
+        (void)hookPrefix;
+        return out;
+    };
+    Vec2 c = engine->worldToScreen({0, 0, 0});
+    raw.pointer = c;
+    raw.fingers = {{0, c}};
+    frames(1);
+    EXPECT_EQ(only(""), (Strings{"top:pointerPressed", "off:pointerPressed"})) << "the topmost object gets it";
+    raw.pointer = c + Vec2{2, 0};
+    raw.fingers = {{0, raw.pointer}};
+    frames(1);
+    EXPECT_TRUE(only("").empty()) << "no drag before the threshold";
+    raw.pointer = c + Vec2{30, 0};
+    raw.fingers = {{0, raw.pointer}};
+    frames(1);
+    EXPECT_EQ(only(""), (Strings{"top:dragBegan"})) << "drag hooks reach enabled behaviours only";
+    raw.pointer = c + Vec2{60, 0};
+    raw.fingers = {{0, raw.pointer}};
+    frames(1);
+    EXPECT_EQ(only(""), (Strings{"top:dragMoved"}));
+    raw.fingers.clear();
+    frames(1);
+    EXPECT_EQ(only(""), (Strings{"top:pointerReleased", "off:pointerReleased", "top:dragEnded"}));
+    // A disabled collider is not pressed.
+    obj("top").collider->setEnabled(false);
+    raw.pointer = c;
+    raw.fingers = {{0, c}};
+    frames(1);
+    EXPECT_EQ(only(""), (Strings{"low:pointerPressed"}));
+}
+
+TEST_F(EngineTest, AppPauseReachesEveryActiveBehaviour) {
+    load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a"}}]}]})");
+    frames(1);
+    take();
+    engine->setAppPaused(true);
+    engine->setAppPaused(false);
+    EXPECT_EQ(take(), (Strings{"a:paused", "a:resumed"}));
+}
+
+TEST_F(EngineTest, TouchPhasesAndCounts) {
+    load(R"({"objects": []})");
+    raw.fingers = {{0, {10, 10}}};
+    frames(1);
+    ASSERT_EQ(engine->input().touchCount(), 1);
+    EXPECT_EQ(engine->input().touch(0).phase, TouchPhase::Began);
+    raw.fingers = {{0, {20, 10}}, {1, {50, 50}}};
+    frames(1);
+    ASSERT_EQ(engine->input().touchCount(), 2);
+    EXPECT_EQ(engine->input().touch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(engine->input().touch(1).phase, TouchPhase::Began);
+    raw.fingers = {{1, {50, 50}}};
+    frames(1);
+    ASSERT_EQ(engine->input().touchCount(), 2) << "a lifted finger is counted once more, as Ended";
+    EXPECT_EQ(engine->input().touch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(engine->input().touch(1).phase, TouchPhase::Ended);
+}
+
+TEST_F(EngineTest, DeviceAndVirtualInputAreSeparate) {
+    load(R"({"objects": []})");
+    raw.axes["Horizontal"] = 1;
+    raw.virtualAxes["Horizontal"] = -0.5f;
+    raw.buttonsHeld = {"Jump"};
+    raw.acceleration = {0.3f, 0, -1};
+    frames(1);
+    EXPECT_EQ(engine->input().axis("Horizontal"), 1.f);
+    EXPECT_EQ(engine->input().virtualAxis("Horizontal"), -0.5f);
+    EXPECT_TRUE(engine->input().buttonDown("Jump"));
+    EXPECT_FALSE(engine->input().virtualButton("Jump"));
+    EXPECT_EQ(engine->input().acceleration().x, 0.3f);
+    frames(1);
+    EXPECT_FALSE(engine->input().buttonDown("Jump")) << "down only in the frame it went down";
+    EXPECT_TRUE(engine->input().button("Jump"));
+}
+
+TEST_F(EngineTest, ScreenAndWorldConversionFollowTheCamera) {
+    load(R"({"objects": [{"id": "cam", "name": "cam", "camera": {"halfHeight": 5}, "position": [2, 1, -10]}]})");
+    Vec2 s = engine->worldToScreen({2, 1, 0});
+    EXPECT_EQ(s, (Vec2{640, 360}));
+    EXPECT_FLOAT_EQ(engine->pixelsPerUnit(), 72.f);
+    Vec3 w = engine->screenToWorld({640 + 72, 360 - 72});
+    EXPECT_NEAR(w.x, 3, 1e-5);
+    EXPECT_NEAR(w.y, 2, 1e-5);
+}
+
+}  // namespace sp::test
