@@ -32,7 +32,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
 
 int runHeadless(const Options& opts) {
     auto engine = makeEngine(opts);
-    if (engine->console().errorCount() > 0 && engine->assets().pictures().empty()) return 1;
+    if (!engine->assetsError().empty()) return 1;
     if (!opts.runFile.empty()) {
         std::ifstream in(opts.runFile);
         if (!in) {

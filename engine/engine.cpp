@@ -31,8 +31,8 @@ Engine::Engine(const Registry& registry, EngineOptions opts)
       physics_(std::make_unique<PhysicsWorld>()),
       rng_(opts_.seed) {
     gCurrent = this;
-    std::string e = assets_.load(opts_.assetsDir);
-    if (!e.empty()) console_.error(e);
+    assetsError_ = assets_.load(opts_.assetsDir);
+    if (!assetsError_.empty()) console_.error(assetsError_);
 }
 
 Engine::~Engine() {

@@ -129,6 +129,8 @@ public:
     void setAudio(std::unique_ptr<AudioBackend> a);
     PhysicsWorld& physics() { return *physics_; }
     AssetCatalog& assets() { return assets_; }
+    // "" or why the catalogue of pictures and sounds could not be read.
+    const std::string& assetsError() const { return assetsError_; }
     const Registry& registry() const { return registry_; }
     const EngineOptions& options() const { return opts_; }
 
@@ -216,6 +218,7 @@ private:
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<PhysicsWorld> physics_;
     AssetCatalog assets_;
+    std::string assetsError_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<GameObject>> templates_;

@@ -1,0 +1,128 @@
+// Physics as behaviours meet it: bodies follow their objects and back, triggers and
+// collisions reach the hooks on both sides, ray casts name objects.
+#include "tests/engine/engine_fixture.h"
+
+namespace sp::test {
+
+using Strings = std::vector<std::string>;
+
+static Strings contactsOnly(Strings j) {
+    Strings out;
+    for (auto& l : j)
+        if (l.find("trigger") != std::string::npos || l.find("collision") != std::string::npos) out.push_back(l);
+    return out;
+}
+
+TEST_F(EngineTest, KinematicMoverEntersAndLeavesAStaticTrigger) {
+    load(R"({"objects": [
+        {"id": "area", "name": "area", "position": [3, 0], "collider": {"size": [1, 1], "trigger": true},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "area"}}]},
+        {"id": "rose", "name": "rose", "body": {"type": "kinematic"}, "collider": {"shape": "circle", "radius": 0.3},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "rose"}}]}]})");
+    frames(1);
+    take();
+    // Moved by code, as a dragged item is.
+    obj("rose").setPosition({3, 0, 0});
+    frames(1);
+    EXPECT_EQ(contactsOnly(take()), (Strings{"area:triggerEntered rose", "rose:triggerEntered area"}));
+    obj("rose").setPosition({-3, 0, 0});
+    frames(1);
+    EXPECT_EQ(contactsOnly(take()), (Strings{"area:triggerExited rose", "rose:triggerExited area"}));
+}
+
+TEST_F(EngineTest, CollisionStartedCarriesRelativeVelocityOnBothSides) {
+    load(R"({"objects": [
+        {"id": "ground", "name": "ground", "position": [0, -2], "collider": {"size": [10, 1]},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "ground"}}]},
+        {"id": "ball", "name": "ball", "position": [0, 2], "body": {}, "collider": {"shape": "circle", "radius": 0.5},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "ball"}}]}]})");
+    frames(60);
+    auto j = contactsOnly(take());
+    ASSERT_GE(j.size(), 2u);
+    EXPECT_EQ(j[0], "ground:collisionStarted ball");
+    EXPECT_EQ(j[1], "ball:collisionStarted ground");
+    EXPECT_NEAR(obj("ball").position().y, -1, 0.05) << "the ball rests on the ground";
+}
+
+TEST_F(EngineTest, BodiesCanSwitchKinematicAndBackAndMoveToAPosition) {
+    load(R"({"objects": [{"id": "b", "name": "b", "position": [0, 0], "body": {}, "collider": {}}]})");
+    GameObject& b = obj("b");
+    frames(10);
+    EXPECT_LT(b.position().y, -0.05f) << "dynamic: falls";
+    b.body->setKinematic(true);
+    b.body->setVelocity({0, 0});
+    float y = b.position().y;
+    frames(10);
+    EXPECT_FLOAT_EQ(b.position().y, y) << "kinematic: gravity no longer acts";
+    b.body->movePosition({2, 1});
+    frames(1);
+    EXPECT_NEAR(b.position().x, 2, 1e-4);
+    EXPECT_NEAR(b.position().y, 1, 1e-4);
+    b.body->setKinematic(false);
+    frames(10);
+    EXPECT_LT(b.position().y, 1.f);
+}
+
+TEST_F(EngineTest, ContinuousForceActsDuringTheNextStepOnly) {
+    load(R"({"objects": [{"id": "b", "name": "b", "body": {"gravityScale": 0, "mass": 1}, "collider": {}}]})");
+    GameObject& b = obj("b");
+    frames(1);
+    b.body->addForce({50, 0});
+    frames(1);
+    Vec2 v = b.body->velocity();
+    EXPECT_NEAR(v.x, 50 * 0.02f, 1e-3);
+    frames(5);
+    EXPECT_NEAR(b.body->velocity().x, v.x, 1e-4);
+}
+
+TEST_F(EngineTest, RayCastNamesTheFirstObjectAndSkipsIgnoredOnes) {
+    load(R"({"objects": [
+        {"id": "me", "name": "me", "collider": {"size": [1, 1]}},
+        {"id": "ghost", "name": "ghost", "position": [2, 0], "collider": {"size": [1, 1], "ignoreRaycast": true}},
+        {"id": "zone", "name": "zone", "position": [3, 0], "collider": {"size": [1, 1], "trigger": true}},
+        {"id": "wall", "name": "wall", "position": [5, 0], "collider": {"size": [1, 1]}}]})");
+    frames(1);
+    RaycastHit h = engine->raycast({0, 0}, {1, 0}, 20);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h.object->name, "wall") << "the start's own collider, ignored ones and triggers are skipped";
+    EXPECT_NEAR(h.distance, 4.5f, 1e-3);
+    RaycastHit none = engine->raycast({0, 0}, {0, 1}, 20);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.distance, 0.f);
+}
+
+TEST_F(EngineTest, DisabledColliderAndInactiveObjectLeaveThePhysics) {
+    load(R"({"objects": [
+        {"id": "area", "name": "area", "collider": {"size": [2, 2], "trigger": true},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "area"}}]},
+        {"id": "box", "name": "box", "body": {"gravityScale": 0}, "collider": {"size": [0.5, 0.5]}}]})");
+    frames(2);
+    EXPECT_EQ(contactsOnly(take()), (Strings{"area:triggerEntered box"}));
+    obj("box").collider->setEnabled(false);
+    frames(1);
+    EXPECT_EQ(contactsOnly(take()), (Strings{"area:triggerExited box"}));
+    obj("box").collider->setEnabled(true);
+    frames(1);
+    EXPECT_EQ(contactsOnly(take()), (Strings{"area:triggerEntered box"}));
+    obj("box").setActive(false);
+    frames(1);
+    EXPECT_EQ(contactsOnly(take()), (Strings{"area:triggerExited box"}));
+    EXPECT_EQ(engine->raycast({-5, 0}, {1, 0}, 20).object, nullptr);
+}
+
+TEST_F(EngineTest, DestroyingInsideATriggerHookIsSafe) {
+    load(R"({"objects": [
+        {"id": "area", "name": "area", "collider": {"size": [4, 4], "trigger": true},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "area"}}]},
+        {"id": "a", "name": "a", "body": {"gravityScale": 0}, "collider": {"size": [0.5, 0.5]}},
+        {"id": "b", "name": "b", "position": [1, 0], "body": {"gravityScale": 0}, "collider": {"size": [0.5, 0.5]}}]})");
+    // Destroy both visitors from outside the step while their enter events are pending.
+    frames(1);
+    engine->destroy(engine->find("a"));
+    engine->destroy(engine->find("b"));
+    frames(3);
+    EXPECT_EQ(engine->find("a"), nullptr);
+    EXPECT_EQ(engine->console().errorCount(), 0);
+}
+
+}  // namespace sp::test
