@@ -85,6 +85,8 @@ std::string showJson(const nlohmann::json& j) {
 ScenarioRunner::ScenarioRunner(Engine& engine, std::string file, std::ostream& out)
     : engine_(engine), file_(std::move(file)), out_(out) {
     raw_.pointer = engine.screenSize() / 2;
+    // An engine that already shows a scene goes on with it.
+    sceneLoaded_ = engine.activeSceneIndex() >= 0;
     logMark_ = engine_.console().lines().size();
 }
 

@@ -402,3 +402,60 @@ TEST_F(EngineTest, ScreenAndWorldConversionFollowTheCamera) {
 }
 
 }  // namespace sp::test
+
+namespace sp::test {
+
+TEST_F(EngineTest, AnimatorClipsFollowTheirFlags) {
+    load(R"({"objects": [{"id": "truck", "name": "truck", "position": [0, 0], "sprite": {"picture": "box"},
+        "animator": {"flags": {"move": false, "halt": false}, "clips": [
+            {"name": "halt", "flag": "halt", "hold": true},
+            {"name": "drive", "flag": "move", "path": [[0, 0], [10, 0]], "duration": 2, "frames": ["box", "dot"]}]}}]})");
+    GameObject& t = obj("truck");
+    frames(10);
+    EXPECT_EQ(t.position().x, 0.f) << "no clip runs while no flag asks";
+    t.animator->setBool("move", true);
+    frames(60);  // 1.2 s of 2
+    EXPECT_NEAR(t.position().x, 6, 0.15);
+    EXPECT_EQ(t.sprite->sprite.name, "dot");
+    t.animator->setBool("halt", true);
+    float x = t.position().x;
+    frames(20);
+    EXPECT_EQ(t.position().x, x) << "the stop clip holds it where it is";
+    t.animator->enabled = false;
+    t.animator->setBool("halt", false);
+    frames(20);
+    EXPECT_EQ(t.position().x, x) << "a disabled animator moves nothing";
+    t.animator.reset();
+    frames(2);
+    EXPECT_EQ(t.position().x, x);
+}
+
+TEST_F(EngineTest, TimedSequenceWaitsInGameTime) {
+    load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a"}}]}]})");
+    frames(1);
+    Strings steps;
+    rec("a").runSequence({{0.1f, [&] { steps.push_back("one"); }},
+                          {0.2f, [&] { steps.push_back("two"); }},
+                          {0.f, [&] { steps.push_back("three"); }}});
+    frames(5);
+    EXPECT_EQ(steps, (Strings{"one"}));
+    engine->setTimeScale(0);
+    frames(50);
+    EXPECT_EQ(steps, (Strings{"one"}));
+    engine->setTimeScale(1);
+    frames(10);
+    EXPECT_EQ(steps, (Strings{"one", "two", "three"}));
+}
+
+TEST_F(EngineTest, ParticleEmitterMovesAndPlays) {
+    load(R"({"objects": [{"id": "p", "name": "p", "particles": {"burst": 12, "life": 0.5}}]})");
+    GameObject& p = obj("p");
+    p.setPosition({2, 3, 0});
+    p.particles->play();
+    ASSERT_EQ(p.particles->live.size(), 12u);
+    EXPECT_EQ(p.particles->live[0].pos, (Vec2{2, 3}));
+    frames(30);
+    EXPECT_FALSE(p.particles->isPlaying()) << "a burst dies out";
+}
+
+}  // namespace sp::test
