@@ -115,6 +115,7 @@ const char* ScenarioRunner::help() {
   expect log TEXT | expect nolog TEXT         since the previous log check
   expect pref KEY | expect nopref KEY
   expect count TAG N     active objects with that tag
+  expect flag OBJ NAME true|false    an animator flag of that object
   print OBJ              dump an object and its behaviours' fields
   prefs set KEY V | prefs clear
 
@@ -623,6 +624,15 @@ void ScenarioRunner::expect(const std::vector<std::string>& t, const std::string
         if (has != (what == "pref"))
             fail("expected " + std::string(what == "pref" ? "pref " : "no pref ") + t[2] + ", got " +
                  (has ? "it" : "none"));
+    } else if (what == "flag") {
+        if (!need(3)) return;
+        if (t[4] != "true" && t[4] != "false") return fail("expected true or false, got '" + t[4] + "'");
+        GameObject* o = resolveObject(t[2], why);
+        if (!o) return fail("expected flag " + t[3] + " of " + t[2] + ", got: " + why);
+        if (!o->animator) return fail("expected flag " + t[3] + " of " + t[2] + ", it has no animator");
+        bool got = o->animator->getBool(t[3]);
+        if (got != (t[4] == "true"))
+            fail("expected flag " + t[3] + " of " + t[2] + " " + t[4] + ", got " + (got ? "true" : "false"));
     } else if (what == "count") {
         if (!need(2) || !parseInt(t[3], n)) return fail("expected 'expect count TAG N'");
         int got = int(engine_.findAllWithTag(t[2]).size());

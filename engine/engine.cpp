@@ -520,6 +520,12 @@ Vec3 Engine::screenToWorld(Vec2 s) const {
     return {c.x + (s.x - opts_.screen.x / 2) / ppu, c.y - (s.y - opts_.screen.y / 2) / ppu, 0};
 }
 
+Vec3 Engine::screenToWorld(Vec2 s, float depth) const {
+    GameObject* cam = mainCamera();
+    Vec3 w = screenToWorld(s);
+    return {w.x, w.y, (cam ? cam->position().z : -10.f) + depth};
+}
+
 // ---- scheduling ----
 
 void Behaviour::scheduleCall(const std::string& m, float delay) {
@@ -671,7 +677,7 @@ GameObject* Engine::uiObjectAt(Vec2 s) const {
     return best;
 }
 
-static int layerRank(const std::string& layer) {
+int sortingLayerRank(const std::string& layer) {
     if (layer == "draggedObjectLayer") return 10;
     if (layer == "Default") return 0;
     if (layer == "Background") return -10;
@@ -685,7 +691,7 @@ GameObject* Engine::objectAtWorld(Vec2 w) const {
     for (ColliderId c : physics_->collidersAt(w)) {
         GameObject* o = bySerial(physics_->colliderUserData(c));
         if (!o || !o->activeInHierarchy() || !o->collider || !o->collider->enabled()) continue;
-        std::tuple<int, int, int> key{o->sprite ? layerRank(o->sprite->layer) : 0,
+        std::tuple<int, int, int> key{o->sprite ? sortingLayerRank(o->sprite->layer) : 0,
                                       o->sprite ? o->sprite->order : 0, o->orderInScene};
         if (!best || key > bestKey) {
             best = o;

@@ -108,6 +108,8 @@ public:
     GameObject* mainCamera() const;
     Vec2 worldToScreen(Vec3 world) const;
     Vec3 screenToWorld(Vec2 screen) const;
+    // The world point at `depth` in front of the camera: x, y as above, z = camera z + depth.
+    Vec3 screenToWorld(Vec2 screen, float depth) const;
     Vec2 screenSize() const { return opts_.screen; }
     void setScreenSize(Vec2 s) { opts_.screen = s; }
     float pixelsPerUnit() const;
@@ -256,6 +258,10 @@ private:
 
     friend class SceneLoader;
 };
+
+// Where a sorting layer draws: "Background" < "Default" < other layers < "Foreground" <
+// "draggedObjectLayer". Picking and drawing share it, so what is on top is what is touched.
+int sortingLayerRank(const std::string& layer);
 
 // ---- the services as behaviour code reads them ----
 inline Engine& engine() { return Engine::current(); }

@@ -191,6 +191,9 @@ struct UIImage {
     Color tint;
     bool enabled = true;
     bool blocksPointer = true;
+    // "joystick" or a button name ("Jump", "Fire1"): an on-screen control of the virtual
+    // input layer, driven by touch or mouse in the front end.
+    std::string virtualControl;
     void setFill(float f) { fill = f < 0 ? 0 : (f > 1 ? 1 : f); }
 };
 

@@ -320,7 +320,8 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
             for (auto& cj : (*s)["colors"]) p.colors.push_back(readColor(cj, c, "particles.colors"));
         }
     }
-    if (auto* s = section("image", {"picture", "size", "fill", "fillHorizontal", "tint", "enabled", "blocksPointer"})) {
+    if (auto* s = section("image", {"picture", "size", "fill", "fillHorizontal", "tint", "enabled", "blocksPointer",
+                                    "virtual"})) {
         o.image = std::make_unique<UIImage>();
         auto& im = *o.image;
         im.sprite = get<Sprite>(*s, "picture", Sprite{}, c, "image");
@@ -330,6 +331,9 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         im.enabled = get<bool>(*s, "enabled", true, c, "image");
         im.blocksPointer = get<bool>(*s, "blocksPointer", true, c, "image");
         if (s->contains("tint")) im.tint = readColor((*s)["tint"], c, "image.tint");
+        im.virtualControl = get<std::string>(*s, "virtual", "", c, "image");
+        if (s->contains("virtual") && im.virtualControl.empty())
+            c.fail("image.virtual", "expected \"joystick\" or a button name such as \"Jump\"");
     }
     if (auto* s = section("button", {"target", "behaviour", "operation", "arg", "size", "interactable"})) {
         o.button = std::make_unique<UIButton>();

@@ -5,6 +5,7 @@ namespace sp {
 void registerGameBehaviours(Registry& r) {
     registerFrameBehaviours(r);
     registerDragBehaviours(r);
+    registerSearchBehaviours(r);
 }
 
 const Registry& gameRegistry() {

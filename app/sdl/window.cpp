@@ -1,13 +1,446 @@
-// Placeholder until the window lands: the SDL front end replaces this file.
-#include <cstdio>
+// The desktop front end: a window running the engine's frame loop, drawing the scene,
+// playing its sounds and feeding it the player's input. It adds no rule of the game.
+#include <SDL.h>
+#include <SDL_image.h>
 
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/sdl/device_input.h"
+#include "app/sdl/draw_list.h"
+#include "app/sdl/fonts.h"
+#include "app/sdl/mixer.h"
+#include "app/sdl/renderer.h"
+#include "app/sdl/textures.h"
+#include "app/sdl/virtual_pad.h"
 #include "app/session.h"
 
 namespace sp {
 
-int runWindowed(const Options&) {
-    std::fprintf(stderr, "starpath: the window is not built yet; use --headless\n");
-    return 1;
+namespace {
+
+using namespace sp::front;
+
+const Vec2 kLandscape{1280, 720};
+const Vec2 kPortrait{720, 1280};
+
+Vec2 logicalSize(const Engine& e) { return e.orientation() == "portrait" ? kPortrait : kLandscape; }
+
+// Tells a new scene from the old one: every object of the old scene is gone.
+class SceneMark {
+  public:
+    bool changed(const Engine& e) {
+        bool gone = !marks_.empty();
+        for (auto& m : marks_) gone = gone && m.expired();
+        if (!gone && !marks_.empty()) return false;
+        marks_.clear();
+        for (auto* list : {&e.templates(), &e.objects()})
+            for (auto& o : *list) {
+                if (marks_.size() >= 6) break;
+                marks_.push_back(o);
+            }
+        return true;
+    }
+
+  private:
+    std::vector<std::weak_ptr<GameObject>> marks_;
+};
+
+// Builds the textures a scene can show before its first frame, so play never stutters.
+void prewarm(const Engine& e, Textures& tex, const Viewport& vp) {
+    float ppu = e.pixelsPerUnit() * vp.scale;
+    for (auto* list : {&e.objects(), &e.templates()})
+        for (auto& sp : *list) {
+            const GameObject& o = *sp;
+            Vec3 sc = o.lossyScale();
+            if (!o.isUI && o.sprite) {
+                float w = std::fabs(o.sprite->size.x * sc.x) * ppu,
+                      h = std::fabs(o.sprite->size.y * sc.y) * ppu;
+                if (w >= 1 && h >= 1) {
+                    if (!o.sprite->sprite.empty()) tex.picture(o.sprite->sprite.name, w, h);
+                    if (o.animator)
+                        for (auto& c : o.animator->clips)
+                            for (auto& f : c.frames) tex.picture(f.name, w, h);
+                }
+            }
+            if (o.isUI && o.image && !o.image->sprite.empty()) {
+                float w = std::fabs(o.image->size.x * sc.x) * vp.scale,
+                      h = std::fabs(o.image->size.y * sc.y) * vp.scale;
+                if (w >= 1 && h >= 1) tex.picture(o.image->sprite.name, w, h);
+            }
+        }
+}
+
+SDL_Surface* readPixels(SDL_Renderer* r) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+std::string savePng(SDL_Renderer* r, const std::string& path) {
+    SDL_Surface* s = readPixels(r);
+    if (!s) return std::string("cannot read the picture back (") + SDL_GetError() + ")";
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) return "cannot write " + path + " (" + IMG_GetError() + ")";
+    return "";
+}
+
+Overlay overlayFor(const Engine& e, const DeviceInput& in, const VirtualPad& pad) {
+    Overlay ov;
+    ov.pad = &pad;
+    if (in.pointerHeld()) {
+        GameObject* at = e.uiObjectAt(in.pressStart());
+        if (at && at->button && at->button->interactable && e.uiObjectAt(in.pointer()) == at)
+            ov.pressedButton = at->serial;
+    } else if (in.mouseInside()) {
+        GameObject* at = e.uiObjectAt(in.mouse());
+        if (at && at->button && at->button->interactable) ov.hoverButton = at->serial;
+    }
+    ov.tiltAlpha = in.indicatorAlpha();
+    ov.acceleration = in.acceleration();
+    ov.shaking = in.shaking();
+    return ov;
+}
+
+// --screenshot: fixed steps, no window and no sound, drawn by the software renderer so the
+// same scene always gives the same picture.
+int runScreenshot(Engine& engine, const Options& opts) {
+    auto sayError = [&](const std::string& l) { engine.console().error(l); };
+    Fonts fonts(sayError);
+    int frames = opts.frames >= 0 ? opts.frames : 30;
+    Vec2 logical{0, 0};
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* r = nullptr;
+    std::unique_ptr<Textures> tex;
+    std::unique_ptr<Renderer> painter;
+    VirtualPad pad;
+    SceneMark mark;
+    auto cleanup = [&] {
+        painter.reset();
+        tex.reset();
+        if (r) SDL_DestroyRenderer(r);
+        if (surface) SDL_FreeSurface(surface);
+        r = nullptr;
+        surface = nullptr;
+    };
+    auto draw = [&](float dt) -> bool {
+        Vec2 want = logicalSize(engine);
+        if (want != logical || !r) {
+            cleanup();
+            logical = want;
+            engine.setScreenSize(logical);
+            surface = SDL_CreateRGBSurfaceWithFormat(0, int(logical.x), int(logical.y), 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+            r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+            if (!r) return false;
+            tex = std::make_unique<Textures>(r, engine.assets(), fonts, sayError);
+            tex->exact = true;
+            painter = std::make_unique<Renderer>(r, *tex);
+        }
+        Viewport vp = Viewport::fit(int(logical.x), int(logical.y), logical);
+        if (mark.changed(engine)) {
+            tex->dropAll();
+            prewarm(engine, *tex, vp);
+        }
+        pad.update(VirtualPad::controlsOf(engine), {});
+        Overlay ov;
+        ov.pad = &pad;
+        painter->draw(buildDrawList(engine), vp, ov, dt);
+        return true;
+    };
+    engine.setScreenSize(logicalSize(engine));
+    const float step = 1.0f / 60.0f;
+    bool ok = true;
+    for (int i = 0; i < frames && ok; ++i) {
+        engine.setInput(RawInput{});
+        engine.tick(step);
+        ok = draw(step);
+        if (engine.quitRequested()) break;
+    }
+    if (ok && frames == 0) ok = draw(0);
+    if (!ok) {
+        std::fprintf(stderr, "starpath: cannot draw the screenshot (%s)\n", SDL_GetError());
+        cleanup();
+        return 1;
+    }
+    std::string e = savePng(r, opts.screenshot);
+    cleanup();
+    if (!e.empty()) {
+        std::fprintf(stderr, "starpath: screenshot: %s\n", e.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* w, bool& vsync) {
+    SDL_Renderer* r =
+        SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(w, -1, 0);
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    vsync = false;
+    SDL_RendererInfo info;
+    if (r && SDL_GetRendererInfo(r, &info) == 0)
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    return r;
+}
+
+void setIcon(SDL_Window* w, Engine& e, Fonts& fonts) {
+    const nlohmann::json* desc = e.assets().picture("ui-star-yellow");
+    if (!desc) return;
+    gfx::Image img;
+    if (!gfx::drawPicture(*desc, 64, 64, &fonts, img).empty()) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.px.data(), img.w, img.h, 32, img.w * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(w, s);
+    SDL_FreeSurface(s);
+}
+
+// The default window fits the screen it opens on, keeping the canvas's shape.
+void windowSizeFor(Vec2 logical, int& w, int& h) {
+    w = int(logical.x);
+    h = int(logical.y);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    float k =
+        std::min({1.f, float(usable.w) * 0.95f / logical.x, float(usable.h) * 0.92f / logical.y});
+    w = int(logical.x * k);
+    h = int(logical.y * k);
+}
+
+}  // namespace
+
+int runWindowed(const Options& opts) {
+    auto engine = makeEngine(opts);
+    Console& con = engine->console();
+    if (con.errorCount() > 0 && engine->assets().pictures().empty()) return 1;
+    if (!engine->loadScene(opts.scene).empty()) return 1;
+    if (!opts.screenshot.empty()) return runScreenshot(*engine, opts);
+
+    auto sayError = [&](const std::string& l) { con.error(l); };
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // and the mouse is finger 0, once
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // Landscape with the home button on the left, which Android calls reverse landscape.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "starpath: cannot open a window (%s); --headless runs without one\n",
+                     SDL_GetError());
+        return 1;
+    }
+
+    int code = 0;
+    {
+        Vec2 logical = logicalSize(*engine);
+        engine->setScreenSize(logical);
+        int ww, wh;
+        windowSizeFor(logical, ww, wh);
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Window* window = SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+        bool vsync = false;
+        SDL_Renderer* r = window ? makeRenderer(window, vsync) : nullptr;
+        if (!r) {
+            std::fprintf(stderr,
+                         "starpath: cannot open a window (%s); --headless runs without one\n",
+                         SDL_GetError());
+            if (window) SDL_DestroyWindow(window);
+            engine.reset();
+            SDL_Quit();
+            return 1;
+        }
+        SDL_SetWindowMinimumSize(window, 320, 320);
+
+        std::string why;
+        MixerAudio* mixer = nullptr;
+        if (auto m = MixerAudio::open(engine->assets(), sayError, why)) {
+            mixer = m.get();
+            engine->setAudio(std::move(m));
+            if (opts.mute) mixer->setMasterMute(true);
+        } else {
+            con.write("no audio device (" + why + "); the game plays silently");
+        }
+
+        {
+            Fonts fonts(sayError);
+            setIcon(window, *engine, fonts);
+            Textures tex(r, engine->assets(), fonts, sayError);
+            Renderer painter(r, tex);
+            DeviceInput input;
+            VirtualPad pad;
+            SceneMark mark;
+
+            auto viewport = [&] {
+                int ow = 0, oh = 0;
+                SDL_GetRendererOutputSize(r, &ow, &oh);
+                return Viewport::fit(ow, oh, logical);
+            };
+            auto devicePerPoint = [&] {
+                int ow = 0, oh = 0, pw = 0, ph = 0;
+                SDL_GetRendererOutputSize(r, &ow, &oh);
+                SDL_GetWindowSize(window, &pw, &ph);
+                return pw > 0 ? float(ow) / float(pw) : 1.f;
+            };
+            bool fullscreen = opts.fullscreen;
+            bool minimized = false, unfocused = false, background = false, paused = false;
+            bool running = true;
+            long frames = 0;
+            const double freq = double(SDL_GetPerformanceFrequency());
+            Uint64 last = SDL_GetPerformanceCounter();
+            bool screensaverOff = true;
+            SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+            SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+
+            while (running) {
+                Viewport vp = viewport();
+                float dpp = devicePerPoint();
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) {
+                    switch (e.type) {
+                        case SDL_QUIT:
+                            running = false;
+                            break;
+                        case SDL_APP_WILLENTERBACKGROUND:
+                            background = true;
+                            break;
+                        case SDL_APP_DIDENTERFOREGROUND:
+                            background = false;
+                            break;
+                        case SDL_RENDER_DEVICE_RESET:
+                        case SDL_RENDER_TARGETS_RESET:
+                            tex.dropAll();
+                            break;
+                        case SDL_WINDOWEVENT:
+                            switch (e.window.event) {
+                                case SDL_WINDOWEVENT_MINIMIZED:
+                                    minimized = true;
+                                    break;
+                                case SDL_WINDOWEVENT_RESTORED:
+                                case SDL_WINDOWEVENT_MAXIMIZED:
+                                case SDL_WINDOWEVENT_SHOWN:
+                                    minimized = false;
+                                    break;
+                                case SDL_WINDOWEVENT_FOCUS_LOST:
+                                    unfocused = true;
+                                    break;
+                                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                                    unfocused = false;
+                                    break;
+                                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                                    vp = viewport();
+                                    dpp = devicePerPoint();
+                                    break;
+                                default:
+                                    break;
+                            }
+                            break;
+                        default:
+                            break;
+                    }
+                    input.handle(e, vp, dpp);
+                }
+                if (!running) break;
+
+                bool nowPaused = minimized || unfocused || background;
+                if (nowPaused != paused) {
+                    paused = nowPaused;
+                    if (paused) input.releaseAll();
+                    if (mixer) mixer->pauseAll(paused);
+                    engine->setAppPaused(paused);
+                    last = SDL_GetPerformanceCounter();  // time away is not game time
+                }
+                if (input.takeFullscreenToggle()) {
+                    fullscreen = !fullscreen;
+                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                }
+                if (input.takeMuteToggle() && mixer) mixer->setMasterMute(!mixer->masterMute());
+
+                Uint64 now = SDL_GetPerformanceCounter();
+                float dt = float(double(now - last) / freq);
+                last = now;
+                if (!paused) {
+                    RawInput raw = input.frame(pad, VirtualPad::controlsOf(*engine), dt);
+                    engine->setInput(raw);
+                    engine->tick(dt);
+                    ++frames;
+                    if (engine->quitRequested()) running = false;
+                    if (opts.frames >= 0 && frames >= opts.frames) running = false;
+                }
+                bool noSleep = engine->sleepTimeout() < 0;
+                if (noSleep != screensaverOff) {
+                    screensaverOff = noSleep;
+                    noSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+                }
+                Vec2 want = logicalSize(*engine);
+                if (want != logical) {
+                    logical = want;
+                    engine->setScreenSize(logical);
+                    SDL_SetHint(SDL_HINT_ORIENTATIONS,
+                                logical.y > logical.x ? "Portrait" : "LandscapeLeft");
+                    if (!fullscreen) {
+                        int nw, nh;
+                        windowSizeFor(logical, nw, nh);
+                        SDL_SetWindowSize(window, nw, nh);
+                        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED);
+                    }
+                    vp = viewport();
+                }
+                if (mark.changed(*engine)) {
+                    tex.dropAll();
+                    tex.beginFrame(1 << 20);
+                    prewarm(*engine, tex, vp);
+                }
+                // At most a few new pictures a frame once the scene is up, so a big one never
+                // stalls play.
+                tex.beginFrame(6);
+                Overlay ov = overlayFor(*engine, input, pad);
+                SDL_SetCursor(ov.hoverButton ? hand : arrow);
+                painter.draw(buildDrawList(*engine), vp, ov, dt);
+                if (input.takeScreenshot()) {
+                    char stamp[32];
+                    std::time_t t = std::time(nullptr);
+                    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+                    std::string name = std::string("starpath-") + stamp + ".png";
+                    for (int k = 2; std::filesystem::exists(name); ++k)
+                        name = std::string("starpath-") + stamp + "-" + std::to_string(k) + ".png";
+                    std::string err = savePng(r, name);
+                    con.write(err.empty() ? std::string("screenshot saved to ") + name
+                                          : "screenshot: " + err);
+                }
+                SDL_RenderPresent(r);
+
+                if (paused) {
+                    SDL_Delay(30);
+                } else if (!vsync) {
+                    // No vsync here: pace to about 60 frames a second.
+                    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+                    if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+                }
+            }
+            SDL_FreeCursor(hand);
+            SDL_FreeCursor(arrow);
+        }
+        // The engine's sources close their channels before the mixer goes.
+        engine.reset();
+        SDL_DestroyRenderer(r);
+        SDL_DestroyWindow(window);
+    }
+    SDL_Quit();
+    return code;
 }
 
 }  // namespace sp

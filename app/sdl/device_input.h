@@ -1,0 +1,90 @@
+#pragma once
+// What the player does, from SDL events to the engine's RawInput: the mouse (held, it is
+// finger 0), touches, keys, game controllers, the accelerometer, and on a desktop the tilt
+// and shake emulation (hold T and move the mouse; K shakes).
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/sdl/renderer.h"
+#include "app/sdl/virtual_pad.h"
+#include "engine/input.h"
+
+namespace sp::front {
+
+// An accelerometer reading in m/s² in SDL's axes, as the game reads it: in g, lying flat
+// face up is (0, 0, -1), axes turned to the screen's orientation.
+Vec3 accelerationInG(const float ms2[3], SDL_DisplayOrientation screen);
+
+class DeviceInput {
+  public:
+    static constexpr float kTiltPixelsPerG = 240;  // mouse travel for a full tilt
+    static constexpr float kShakeSeconds = 0.4f;
+
+    DeviceInput();
+    ~DeviceInput();
+    DeviceInput(const DeviceInput&) = delete;
+    DeviceInput& operator=(const DeviceInput&) = delete;
+
+    void handle(const SDL_Event& e, const Viewport& vp, float devicePerPoint);
+    // This frame's input; fingers on the on-screen controls go to the pad instead.
+    RawInput frame(VirtualPad& pad, const std::vector<PadControl>& controls, float dt);
+    void releaseAll();  // focus went away: nothing stays held
+
+    // For the window.
+    bool takeFullscreenToggle() { return take(fullscreen_); }
+    bool takeScreenshot() { return take(screenshot_); }
+    bool takeMuteToggle() { return take(mute_); }
+    // For the overlay.
+    float indicatorAlpha() const { return indicator_; }
+    bool shaking() const { return shake_ > 0; }
+    Vec3 acceleration() const { return accel_; }
+    bool pointerHeld() const { return engineHeld_; }  // as the engine sees it
+    Vec2 pressStart() const { return pressStart_; }
+    Vec2 pointer() const { return pointer_; }
+    bool mouseInside() const { return mouseInside_ && touches_.empty(); }
+    Vec2 mouse() const { return mouse_; }
+
+  private:
+    static bool take(bool& f) {
+        bool v = f;
+        f = false;
+        return v;
+    }
+    void openController(int index);
+    Vec3 sensorReading(bool& have);
+
+    struct TouchPoint {
+        SDL_FingerID sdl;
+        int id;
+        Vec2 pos;
+        bool seen;    // a frame has counted it
+        bool lifted;  // up before any frame saw it: lifted after the next one
+    };
+    std::vector<TouchPoint> touches_;
+    bool mouseDown_ = false, mouseInside_ = false, engineHeld_ = false;
+    bool mouseSeen_ = false, mouseUpPending_ = false;
+    Vec2 mouse_, pointer_, pressStart_;
+    std::set<std::string> keys_, tappedKeys_;
+    std::set<SDL_Scancode> tappedScans_;
+    std::set<std::string> padKeys_;  // held on a game controller ("back")
+    bool fullscreen_ = false, screenshot_ = false, mute_ = false;
+
+    bool tilting_ = false;
+    Vec2 tiltAnchor_;
+    float shake_ = 0;
+    bool shakeHeld_ = false;
+    long shakeStep_ = 0;
+    float indicator_ = 0;
+    Vec3 accel_{0, 0, -1};
+
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    SDL_Sensor* sensor_ = nullptr;
+    bool subsystems_ = false;
+};
+
+}  // namespace sp::front

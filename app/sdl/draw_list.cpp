@@ -1,0 +1,122 @@
+#include "app/sdl/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace sp::front {
+
+namespace {
+
+bool shown(const GameObject& o) { return !o.destroyed && o.activeInHierarchy(); }
+
+}  // namespace
+
+DrawList buildDrawList(const Engine& engine) {
+    DrawList out;
+    if (GameObject* cam = engine.mainCamera()) out.background = cam->camera->background;
+    const float ppu = engine.pixelsPerUnit();
+
+    struct Keyed {
+        std::tuple<int, int, int> key;
+        DrawItem item;
+    };
+    std::vector<Keyed> world;
+    std::vector<DrawItem> particles, ui;
+
+    for (auto& sp : engine.objects()) {
+        const GameObject& o = *sp;
+        if (!shown(o)) continue;
+        Vec3 pos = o.position();
+        Vec3 sc = o.lossyScale();
+        // Screen angles turn clockwise; the engine's rotations turn counter-clockwise.
+        float angle = -o.rotation();
+        if (o.isUI) {
+            if (o.image && o.image->enabled && !o.image->sprite.empty()) {
+                DrawItem d;
+                d.object = &o;
+                d.ui = true;
+                d.picture = o.image->sprite.name;
+                d.centre = pos.xy();
+                d.size = {std::fabs(o.image->size.x * sc.x), std::fabs(o.image->size.y * sc.y)};
+                d.angle = angle;
+                d.flipX = sc.x < 0;
+                d.flipY = sc.y < 0;
+                d.tint = o.image->tint;
+                d.fill = o.image->fill;
+                d.horizontalFill = o.image->horizontalFill;
+                ui.push_back(std::move(d));
+            }
+            if (o.text && !o.text->text.empty()) {
+                DrawItem d;
+                d.kind = DrawItem::Kind::Text;
+                d.object = &o;
+                d.ui = true;
+                d.centre = pos.xy();
+                d.angle = angle;
+                d.text = o.text->text;
+                d.textSize = o.text->size * std::fabs(sc.y);
+                d.tint = o.text->color;
+                if (o.image) d.wrap = std::fabs(o.image->size.x * sc.x) * 0.92f;
+                ui.push_back(std::move(d));
+            }
+            continue;
+        }
+        if (o.sprite && o.sprite->enabled && !o.sprite->sprite.empty()) {
+            DrawItem d;
+            d.object = &o;
+            d.picture = o.sprite->sprite.name;
+            d.centre = engine.worldToScreen(pos);
+            d.size = {std::fabs(o.sprite->size.x * sc.x) * ppu,
+                      std::fabs(o.sprite->size.y * sc.y) * ppu};
+            d.angle = angle;
+            d.flipX = (sc.x < 0) != o.sprite->flipX;
+            d.flipY = sc.y < 0;
+            d.tint = o.sprite->tint;
+            world.push_back({{sortingLayerRank(o.sprite->layer), o.sprite->order, o.orderInScene},
+                             std::move(d)});
+        }
+        if (o.text && !o.text->text.empty()) {
+            DrawItem d;
+            d.kind = DrawItem::Kind::Text;
+            d.object = &o;
+            d.centre = engine.worldToScreen(pos);
+            d.angle = angle;
+            d.text = o.text->text;
+            d.textSize = o.text->size * std::fabs(sc.y);
+            d.tint = o.text->color;
+            int rank = o.sprite ? sortingLayerRank(o.sprite->layer) : 0;
+            int order = o.sprite ? o.sprite->order : 0;
+            world.push_back({{rank, order, o.orderInScene}, std::move(d)});
+        }
+        if (o.particles) {
+            for (const Particle& p : o.particles->live) {
+                if (p.life <= 0) continue;
+                float age = std::clamp(p.age / p.life, 0.f, 1.f);
+                DrawItem d;
+                d.kind = DrawItem::Kind::Particle;
+                d.object = &o;
+                d.centre = engine.worldToScreen(Vec3{p.pos.x, p.pos.y, 0});
+                float s = p.size * ppu * (1.f - 0.45f * age);
+                d.size = {s, s};
+                d.angle = 360.f * age;
+                d.tint = p.color;
+                // Only gravity changes a particle's speed, and only upright: its sideways
+                // speed tells it apart for its whole life.
+                d.variant = int(std::fabs(p.vel.x) * 997.f) % 3;
+                // Fades late, so a burst reads as a pop rather than a smear.
+                d.tint.a = (unsigned char)std::lround(float(p.color.a) * (1.f - age * age * age));
+                particles.push_back(std::move(d));
+            }
+        }
+    }
+    std::stable_sort(world.begin(), world.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    out.items.reserve(world.size() + particles.size() + ui.size());
+    for (auto& k : world) out.items.push_back(std::move(k.item));
+    for (auto& p : particles) out.items.push_back(std::move(p));
+    for (auto& u : ui) out.items.push_back(std::move(u));
+    return out;
+}
+
+}  // namespace sp::front

@@ -1,0 +1,142 @@
+#include "app/sdl/mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/sdl/synth.h"
+
+namespace sp::front {
+
+MixerAudio::MixerAudio(const AssetCatalog& catalog,
+                       std::function<void(const std::string&)> sayError)
+    : catalog_(catalog), sayError_(std::move(sayError)) {}
+
+std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
+                                             std::function<void(const std::string&)> sayError,
+                                             std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    if (Mix_OpenAudio(sfx::kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        why = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError)));
+    Mix_AllocateChannels(16);
+    m->allocated_ = 16;
+    for (auto& [name, desc] : catalog.sounds()) m->chunk(name);
+    return m;
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    for (auto& [k, c] : chunks_)
+        if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
+    auto it = chunks_.find(clip);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    std::string problem;
+    if (clip.find('/') != std::string::npos) {
+        std::string why = AssetCatalog::checkPath(clip);
+        std::string path = (std::filesystem::path(catalog_.dir()) / clip).string();
+        if (!why.empty())
+            problem = why;
+        else if (!(c = Mix_LoadWAV(path.c_str())))
+            problem = std::string("cannot load ") + path + " (" + Mix_GetError() + ")";
+    } else if (const nlohmann::json* desc = catalog_.sound(clip)) {
+        std::vector<float> samples;
+        problem = sfx::synthesise(*desc, samples);
+        if (problem.empty()) {
+            std::vector<std::uint8_t> wav = sfx::toWav(samples);
+            // The mixer converts to the device's format while loading.
+            c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+            if (!c) problem = std::string("the mixer refuses it (") + Mix_GetError() + ")";
+        }
+    } else {
+        problem = "not described in assets/sounds";
+    }
+    if (!problem.empty() && said_.insert(clip).second)
+        sayError_("sound '" + clip + "': " + problem + "; it stays silent");
+    chunks_[clip] = c;
+    return c;
+}
+
+int MixerAudio::openChannel() {
+    int ch;
+    if (!free_.empty()) {
+        ch = free_.back();
+        free_.pop_back();
+    } else {
+        ch = next_++;
+    }
+    if (ch >= allocated_) {
+        allocated_ = std::max(ch + 1, allocated_ * 2);
+        Mix_AllocateChannels(allocated_);
+    }
+    channels_[ch] = Channel{};
+    return ch;
+}
+
+void MixerAudio::closeChannel(int ch) {
+    if (!channels_.count(ch)) return;
+    Mix_HaltChannel(ch);
+    channels_.erase(ch);
+    free_.push_back(ch);
+}
+
+void MixerAudio::applyVolume(int ch) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end()) return;
+    float v = it->second.mute ? 0.f : std::clamp(it->second.volume, 0.f, 1.f);
+    Mix_Volume(ch, int(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+void MixerAudio::play(int ch, const std::string& clip, bool loop, bool mute, float volume) {
+    if (!channels_.count(ch)) return;
+    channels_[ch].mute = mute;
+    channels_[ch].volume = volume;
+    Mix_HaltChannel(ch);
+    Mix_Chunk* c = chunk(clip);
+    if (!c) return;
+    applyVolume(ch);
+    Mix_PlayChannel(ch, c, loop ? -1 : 0);
+}
+
+void MixerAudio::stop(int ch) {
+    if (channels_.count(ch)) Mix_HaltChannel(ch);
+}
+
+void MixerAudio::setMute(int ch, bool mute) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end()) return;
+    // A muted source keeps playing unheard, so unmuting a loop picks it up where it is.
+    it->second.mute = mute;
+    applyVolume(ch);
+}
+
+bool MixerAudio::isPlaying(int ch) const { return channels_.count(ch) && Mix_Playing(ch) != 0; }
+
+void MixerAudio::setMasterMute(bool m) {
+    masterMute_ = m;
+    Mix_MasterVolume(m ? 0 : MIX_MAX_VOLUME);
+}
+
+void MixerAudio::pauseAll(bool paused) {
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
+}  // namespace sp::front

@@ -1,0 +1,67 @@
+#pragma once
+// Pictures from their descriptions in assets/pictures: shapes drawn with anti-aliasing,
+// colour emoji and text from a glyph source, composed layer by layer into one RGBA image.
+// Nothing here touches SDL, so the rasteriser is tested on its own.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace sp::gfx {
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba&) const = default;
+};
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px;  // RGBA, straight alpha, row by row
+
+    Image() = default;
+    Image(int w_, int h_) : w(w_), h(h_), px(std::size_t(w_) * std::size_t(h_) * 4, 0) {}
+    bool empty() const { return w <= 0 || h <= 0; }
+    std::uint8_t* at(int x, int y) {
+        return &px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+    }
+    const std::uint8_t* at(int x, int y) const {
+        return &px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+    }
+    Rgba pixel(int x, int y) const {
+        const std::uint8_t* p = at(x, y);
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+// Renders what shapes cannot: a colour emoji, a line of text (white, to be coloured).
+// Returns an empty image when it cannot; the layer is then left out.
+class GlyphSource {
+  public:
+    virtual ~GlyphSource() = default;
+    virtual Image emoji(const std::string& utf8) = 0;
+    virtual Image text(const std::string& utf8, bool bold, int pixelHeight) = 0;
+};
+
+struct Size {
+    int w = 256, h = 256;
+};
+
+// "" when the description can be drawn, else the reason (which layer, which key).
+std::string checkPicture(const nlohmann::json& desc);
+// The canvas a description is drawn for ("px", default 256 × 256); the default when invalid.
+Size pictureSize(const nlohmann::json& desc);
+// Draws the description at w × h pixels. Returns "" or why not (out is then a placeholder).
+std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out);
+
+// What a picture that cannot be drawn looks like: loud stripes nobody mistakes for art.
+Image placeholder(int w, int h);
+// Area filter when shrinking, bilinear when growing.
+Image resize(const Image& src, int w, int h);
+// Gives fully transparent pixels the colour of their neighbours, so filtering while
+// scaling does not pull dark fringes into the edges.
+void bleedEdges(Image& img);
+
+// "#rrggbb" or "#rrggbbaa"; false when it is not one.
+bool parseColour(const std::string& s, Rgba& out);
+
+}  // namespace sp::gfx

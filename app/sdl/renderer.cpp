@@ -1,0 +1,253 @@
+#include "app/sdl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sp::front {
+
+namespace {
+
+const nlohmann::json& ownPicture(const char* which) {
+    static const std::map<std::string, nlohmann::json> pics{
+        {"dot", nlohmann::json::parse(R"({"layers": [
+            {"shape": "circle", "fill": "#ffffff55"},
+            {"shape": "circle", "fill": "#ffffff", "scale": 0.7}]})")},
+        {"twinkle", nlohmann::json::parse(
+                        R"({"shape": "star", "spikes": 4, "inner": 0.38, "fill": "#ffffff"})")},
+        {"knob", nlohmann::json::parse(R"({"layers": [
+            {"shape": "circle", "fill": "#00000040", "offset": [0, 0.04], "scale": 0.96},
+            {"shape": "circle", "fill": "#ffffff", "gradient": "#dfe6f5", "outline": "#5b6b9a", "outlineWidth": 10, "scale": 0.92}]})")},
+        {"tilt-panel", nlohmann::json::parse(R"({"layers": [
+            {"shape": "roundbox", "radius": 0.22, "fill": "#1d2440c0"},
+            {"shape": "circle", "scale": 0.78, "fill": "#ffffff22", "outline": "#ffffffcc", "outlineWidth": 6},
+            {"shape": "line", "points": [[0.5, 0.2], [0.5, 0.8]], "width": 3, "fill": "#ffffff55"},
+            {"shape": "line", "points": [[0.2, 0.5], [0.8, 0.5]], "width": 3, "fill": "#ffffff55"}]})")},
+        {"tilt-dot",
+         nlohmann::json::parse(
+             R"({"shape": "circle", "fill": "#ffd23f", "outline": "#ffffff", "outlineWidth": 24})")},
+        {"shake", nlohmann::json::parse(R"({"emoji": "📳"})")},
+    };
+    return pics.at(which);
+}
+
+SDL_FRect rectAt(Vec2 centreDevice, float w, float h) {
+    return {centreDevice.x - w / 2, centreDevice.y - h / 2, w, h};
+}
+
+Vec2 toDevice(const Viewport& vp, Vec2 c) {
+    return {vp.ox + c.x * vp.scale, vp.oy + c.y * vp.scale};
+}
+
+SDL_RendererFlip flips(const DrawItem& d) {
+    int f = SDL_FLIP_NONE;
+    if (d.flipX) f |= SDL_FLIP_HORIZONTAL;
+    if (d.flipY) f |= SDL_FLIP_VERTICAL;
+    return SDL_RendererFlip(f);
+}
+
+std::uint8_t mul(std::uint8_t c, float k) {
+    return std::uint8_t(std::clamp(float(c) * k, 0.f, 255.f));
+}
+
+}  // namespace
+
+Viewport Viewport::fit(int outW, int outH, Vec2 logical) {
+    Viewport v;
+    v.outW = std::max(1, outW);
+    v.outH = std::max(1, outH);
+    v.logical = logical;
+    v.scale = std::min(float(v.outW) / logical.x, float(v.outH) / logical.y);
+    v.ox = std::floor((float(v.outW) - logical.x * v.scale) / 2);
+    v.oy = std::floor((float(v.outH) - logical.y * v.scale) / 2);
+    return v;
+}
+
+float Renderer::ease(std::uint64_t serial, float target, float dt,
+                     std::map<std::uint64_t, float>& m) {
+    float& v = m[serial];
+    // About 80 ms to settle: quick enough to feel the press, soft enough to see it.
+    float k = 1 - std::exp(-dt * 28);
+    v += (target - v) * k;
+    if (std::fabs(v - target) < 0.01f) v = target;
+    return v;
+}
+
+void Renderer::picture(const DrawItem& d, const Viewport& vp, float scale, float dim) {
+    if (d.fill <= 0 || d.size.x <= 0 || d.size.y <= 0) return;
+    float w = d.size.x * vp.scale * scale, h = d.size.y * vp.scale * scale;
+    if (w < 0.5f || h < 0.5f) return;
+    SDL_Texture* t = tex_.picture(d.picture, w, h);
+    if (!t) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    SDL_SetTextureColorMod(t, mul(d.tint.r, dim), mul(d.tint.g, dim), mul(d.tint.b, dim));
+    SDL_SetTextureAlphaMod(t, d.tint.a);
+    Vec2 c = toDevice(vp, d.centre);
+    SDL_FRect dst = rectAt(c, w, h);
+    if (d.fill >= 1) {
+        SDL_RenderCopyExF(r_, t, nullptr, &dst, d.angle, nullptr, flips(d));
+        return;
+    }
+    // A partly filled bar: the filled part of the picture, turning about the whole one's centre.
+    SDL_Rect src{0, 0, tw, th};
+    SDL_FPoint pivot{w / 2, h / 2};
+    if (d.horizontalFill) {
+        src.w = std::max(1, int(std::lround(float(tw) * d.fill)));
+        dst.w = w * d.fill;
+    } else {
+        int keep = std::max(1, int(std::lround(float(th) * d.fill)));
+        src.y = th - keep;
+        src.h = keep;
+        float cut = h * (1 - d.fill);
+        dst.y += cut;
+        dst.h = h - cut;
+        pivot.y = h / 2 - cut;
+    }
+    SDL_RenderCopyExF(r_, t, &src, &dst, d.angle, &pivot, flips(d));
+}
+
+void Renderer::text(const DrawItem& d, const Viewport& vp) {
+    int px = int(std::lround(d.textSize * vp.scale));
+    if (px < 3) return;
+    int wrap = d.wrap > 0 ? int(d.wrap * vp.scale) : 0;
+    int tw = 0, th = 0;
+    SDL_Texture* t = tex_.text(d.text, px, wrap, tw, th);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
+    SDL_SetTextureAlphaMod(t, d.tint.a);
+    SDL_FRect dst = rectAt(toDevice(vp, d.centre), float(tw), float(th));
+    SDL_RenderCopyExF(r_, t, nullptr, &dst, d.angle, nullptr, SDL_FLIP_NONE);
+}
+
+void Renderer::particle(const DrawItem& d, const Viewport& vp) {
+    float s = d.size.x * vp.scale;
+    if (s < 0.5f) return;
+    // One in three twinkles: bursts read as sparkles, not as dust.
+    bool star = d.variant == 0;
+    float drawn = star ? s * 1.6f : s;
+    // Sizes change every frame as particles shrink: textures come in a few fixed sizes.
+    float tex = 8;
+    while (tex < drawn && tex < 128) tex *= 2;
+    SDL_Texture* t = tex_.own(star ? "twinkle" : "dot", ownPicture(star ? "twinkle" : "dot"), tex, tex);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
+    SDL_SetTextureAlphaMod(t, d.tint.a);
+    SDL_FRect dst = rectAt(toDevice(vp, d.centre), drawn, drawn);
+    SDL_RenderCopyExF(r_, t, nullptr, &dst, star ? d.angle : 0, nullptr, SDL_FLIP_NONE);
+}
+
+void Renderer::knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float dim) {
+    float base = std::min(d.size.x, d.size.y);
+    float size = base * 0.5f * vp.scale;
+    Vec2 c = d.centre + offset * (base * 0.3f);
+    SDL_Texture* t = tex_.hasPicture("ui-joystick-knob")
+                         ? tex_.picture("ui-joystick-knob", size, size)
+                         : tex_.own("knob", ownPicture("knob"), size, size);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, mul(255, dim), mul(255, dim), mul(255, dim));
+    SDL_SetTextureAlphaMod(t, d.tint.a);
+    SDL_FRect dst = rectAt(toDevice(vp, c), size, size);
+    SDL_RenderCopyF(r_, t, nullptr, &dst);
+}
+
+void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
+    if (ov.tiltAlpha <= 0) return;
+    auto alpha = std::uint8_t(std::clamp(ov.tiltAlpha, 0.f, 1.f) * 255);
+    float side = 150;
+    // Bottom middle: the corners are where scenes put their own controls.
+    Vec2 centre{vp.logical.x / 2, vp.logical.y - 24 - side / 2};
+    float ds = side * vp.scale;
+    Vec2 dc = toDevice(vp, centre);
+    if (SDL_Texture* t = tex_.own("tilt-panel", ownPicture("tilt-panel"), ds, ds)) {
+        SDL_SetTextureAlphaMod(t, alpha);
+        SDL_FRect dst = rectAt(dc, ds, ds);
+        SDL_RenderCopyF(r_, t, nullptr, &dst);
+    }
+    if (ov.shaking) {
+        float wob = std::sin(time_ * 60) * 18;
+        float es = ds * 0.6f;
+        if (SDL_Texture* t = tex_.own("shake", ownPicture("shake"), es, es)) {
+            SDL_SetTextureAlphaMod(t, alpha);
+            SDL_FRect dst = rectAt(dc, es, es);
+            SDL_RenderCopyExF(r_, t, nullptr, &dst, wob, nullptr, SDL_FLIP_NONE);
+        }
+        return;
+    }
+    // A spirit level: the dot runs to where the device is tipped.
+    float x = std::clamp(ov.acceleration.x, -1.f, 1.f),
+          y = std::clamp(ov.acceleration.y, -1.f, 1.f);
+    float reach = side * 0.39f - side * 0.09f;
+    Vec2 dot = centre + Vec2{x, -y} * reach;
+    float dsz = side * 0.18f * vp.scale;
+    if (SDL_Texture* t = tex_.own("tilt-dot", ownPicture("tilt-dot"), dsz, dsz)) {
+        SDL_SetTextureAlphaMod(t, alpha);
+        SDL_FRect dst = rectAt(toDevice(vp, dot), dsz, dsz);
+        SDL_RenderCopyF(r_, t, nullptr, &dst);
+    }
+}
+
+void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt) {
+    time_ += dt;
+    // Letterbox bars in a deep night blue, so they read as a frame and not as a fault.
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 24, 26, 40, 255);
+    SDL_RenderClear(r_);
+    SDL_Rect area{int(vp.ox), int(vp.oy), int(std::lround(vp.logical.x * vp.scale)),
+                  int(std::lround(vp.logical.y * vp.scale))};
+    SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
+    SDL_RenderFillRect(r_, &area);
+    SDL_RenderSetClipRect(r_, &area);
+
+    std::map<std::uint64_t, float> press, hover;
+    for (const DrawItem& d : list.items) {
+        switch (d.kind) {
+            case DrawItem::Kind::Particle:
+                particle(d, vp, particles++);
+                break;
+            case DrawItem::Kind::Text:
+                text(d, vp);
+                break;
+            case DrawItem::Kind::Picture: {
+                const GameObject* o = d.object;
+                float scale = 1, dim = 1;
+                DrawItem item = d;
+                if (d.ui && o) {
+                    const std::string& vc = o->image ? o->image->virtualControl : std::string();
+                    bool isButton = o->button != nullptr;
+                    bool held =
+                        ov.pad && !vc.empty() && vc != "joystick" && ov.pad->held(o->serial);
+                    if (isButton || (!vc.empty() && vc != "joystick")) {
+                        float p =
+                            ease(o->serial,
+                                 (isButton && ov.pressedButton == o->serial) || held ? 1.f : 0.f,
+                                 dt, press_);
+                        float h =
+                            ease(o->serial, isButton && ov.hoverButton == o->serial ? 1.f : 0.f, dt,
+                                 hover_);
+                        press[o->serial] = p;
+                        hover[o->serial] = h;
+                        scale = 1 - 0.08f * p + 0.04f * h;
+                        dim = 1 - 0.16f * p;
+                    }
+                    if (isButton && !o->button->interactable) item.tint.a = mul(item.tint.a, 0.55f);
+                    picture(item, vp, scale, dim);
+                    if (vc == "joystick") {
+                        Vec2 k = ov.pad ? ov.pad->knob(o->serial) : Vec2{};
+                        bool grabbed = ov.pad && ov.pad->held(o->serial);
+                        knob(item, vp, k, grabbed ? 0.9f : 1.f);
+                    }
+                } else {
+                    picture(item, vp, scale, dim);
+                }
+                break;
+            }
+        }
+    }
+    // Only what is on screen now keeps its animation state.
+    press_ = std::move(press);
+    hover_ = std::move(hover);
+    tiltIndicator(vp, ov);
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
+}  // namespace sp::front

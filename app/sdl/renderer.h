@@ -1,0 +1,53 @@
+#pragma once
+// Paints a draw list with SDL: letterboxed into the output, UI above the world, with the
+// front end's own touches (button press feedback, joystick knobs, the tilt indicator).
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+
+#include "app/sdl/draw_list.h"
+#include "app/sdl/textures.h"
+#include "app/sdl/virtual_pad.h"
+
+namespace sp::front {
+
+// Where the logical canvas lands in the output: device = offset + canvas × scale.
+struct Viewport {
+    float scale = 1, ox = 0, oy = 0;
+    int outW = 1280, outH = 720;
+    Vec2 logical{1280, 720};
+    static Viewport fit(int outW, int outH, Vec2 logical);
+    Vec2 toCanvas(Vec2 device) const { return {(device.x - ox) / scale, (device.y - oy) / scale}; }
+};
+
+struct Overlay {
+    const VirtualPad* pad = nullptr;
+    std::uint64_t pressedButton = 0;  // the UI button under a press that began on it
+    std::uint64_t hoverButton = 0;    // the button under the mouse
+    bool tiltShown = false;
+    float tiltAlpha = 0;  // 0..1, fades out after use
+    Vec3 acceleration{0, 0, -1};
+    bool shaking = false;
+};
+
+class Renderer {
+  public:
+    Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t) {}
+    void draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt);
+
+  private:
+    void picture(const DrawItem& d, const Viewport& vp, float scale, float dim);
+    void text(const DrawItem& d, const Viewport& vp);
+    void particle(const DrawItem& d, const Viewport& vp);
+    void knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float dim);
+    void tiltIndicator(const Viewport& vp, const Overlay& ov);
+    float ease(std::uint64_t serial, float target, float dt, std::map<std::uint64_t, float>& m);
+
+    SDL_Renderer* r_;
+    Textures& tex_;
+    std::map<std::uint64_t, float> press_, hover_;
+    float time_ = 0;
+};
+
+}  // namespace sp::front

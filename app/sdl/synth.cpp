@@ -1,0 +1,491 @@
+#include "app/sdl/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace sp::sfx {
+
+namespace {
+
+using json = nlohmann::json;
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTau = 2 * kPi;
+
+// Same noise on every run: sounds are part of the game's look and feel, not random.
+struct Noise {
+    std::uint32_t s;
+    explicit Noise(std::uint32_t seed) : s(seed ? seed : 1) {}
+    float next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return float(s) / 2147483648.f - 1.f;
+    }
+};
+
+enum class Wave { Sine, Square, Triangle, Saw, Soft, Bell };
+
+float waveAt(Wave w, float phase) {
+    float p = phase - std::floor(phase);
+    switch (w) {
+        case Wave::Sine:
+            return std::sin(kTau * p);
+        case Wave::Square:
+            return std::tanh(4 * std::sin(kTau * p)) / std::tanh(4.f);
+        case Wave::Triangle:
+            return 1 - 4 * std::fabs(p - 0.5f);
+        case Wave::Saw:
+            return 2 * p - 1;
+        case Wave::Soft:
+            return (std::sin(kTau * p) + 0.25f * std::sin(2 * kTau * p) +
+                    0.1f * std::sin(3 * kTau * p)) /
+                   1.2f;
+        case Wave::Bell:
+            return std::sin(kTau * p);
+    }
+    return 0;
+}
+
+struct Reader {
+    std::string err;
+    void fail(const std::string& s) {
+        if (err.empty()) err = s;
+    }
+    float number(const json& j, const char* key, float lo, float hi, float fallback) {
+        auto it = j.find(key);
+        if (it == j.end()) return fallback;
+        if (!it->is_number()) {
+            fail(std::string("\"") + key + "\" expects a number, got " + it->type_name());
+            return fallback;
+        }
+        float v = it->get<float>();
+        if (!(v >= lo && v <= hi)) {
+            fail(std::string("\"") + key + "\" expects a number from " + fmt(lo) + " to " +
+                 fmt(hi) + ", got " + fmt(v));
+            return fallback;
+        }
+        return v;
+    }
+    Wave wave(const json& j, Wave fallback) {
+        auto it = j.find("wave");
+        if (it == j.end()) return fallback;
+        static const std::map<std::string, Wave> names{
+            {"sine", Wave::Sine}, {"square", Wave::Square}, {"triangle", Wave::Triangle},
+            {"saw", Wave::Saw},   {"soft", Wave::Soft},     {"bell", Wave::Bell}};
+        if (it->is_string()) {
+            auto n = names.find(it->get<std::string>());
+            if (n != names.end()) return n->second;
+        }
+        fail("\"wave\" expects sine, square, triangle, saw, soft or bell, got " + it->dump());
+        return fallback;
+    }
+    static std::string fmt(float v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    }
+};
+
+const std::set<std::string> kCommon{"kind", "volume", "attack", "release", "comment"};
+const std::map<std::string, std::set<std::string>> kKeys{
+    {"tone", {"freq", "duration", "wave", "slide"}},
+    {"chime", {"freq", "duration"}},
+    {"pop", {"freq", "duration"}},
+    {"whoosh", {"freq", "duration"}},
+    {"thud", {"freq", "duration"}},
+    {"sparkle", {"freq", "duration"}},
+    {"click", {"freq", "duration"}},
+    {"buzz", {"freq", "duration"}},
+    {"melody", {"notes", "tempo", "wave", "loop"}},
+    {"noise", {"duration", "color"}},
+    {"mix", {"parts"}},
+};
+
+std::size_t samplesFor(float seconds) { return std::size_t(std::lround(double(seconds) * kRate)); }
+
+// Adds a decaying bell partial set at freq, starting at sample `at`.
+void addBell(std::vector<float>& out, std::size_t at, float freq, float seconds, float gain) {
+    static const float ratio[] = {1.f, 2.f, 3.01f, 4.16f, 5.43f};
+    static const float amp[] = {1.f, 0.45f, 0.25f, 0.12f, 0.06f};
+    std::size_t n = samplesFor(seconds);
+    if (out.size() < at + n) out.resize(at + n, 0.f);
+    for (int k = 0; k < 5; ++k) {
+        float f = freq * ratio[k];
+        if (f > kRate * 0.45f) break;
+        float decay = (2.5f + 2.5f * float(k)) / std::max(0.2f, seconds);
+        for (std::size_t i = 0; i < n; ++i) {
+            float t = float(i) / kRate;
+            float env = std::exp(-decay * t) * std::min(1.f, t * 400.f);
+            out[at + i] += gain * amp[k] * env * std::sin(kTau * f * t);
+        }
+    }
+}
+
+std::string synthOne(const json& d, std::vector<float>& out, int depth);
+
+// A looping melody, or a mix of nothing but looping melodies: its ends must meet.
+bool isLoop(const json& d) {
+    std::string kind = d.value("kind", "");
+    if (kind == "melody")
+        return d.contains("loop") && d["loop"].is_boolean() && d["loop"].get<bool>();
+    if (kind != "mix" || !d.contains("parts") || !d["parts"].is_array() || d["parts"].empty())
+        return false;
+    for (auto& p : d["parts"])
+        if (!p.is_object() || !isLoop(p)) return false;
+    return true;
+}
+
+std::string melody(const json& d, Reader& r, std::vector<float>& out) {
+    float tempo = r.number(d, "tempo", 20, 400, 120);
+    Wave wave = r.wave(d, Wave::Soft);
+    bool loop = false;
+    if (d.contains("loop")) {
+        if (!d["loop"].is_boolean())
+            r.fail("\"loop\" expects true or false");
+        else
+            loop = d["loop"].get<bool>();
+    }
+    if (!r.err.empty()) return r.err;
+    if (!d.contains("notes") || !d["notes"].is_array() || d["notes"].empty())
+        return "a melody needs \"notes\", for example [\"C5\", \"E5:2\", \"-\"]";
+    float beat = 60.f / tempo;
+    struct Ev {
+        double at;
+        float len;
+        std::vector<float> freqs;
+    };
+    std::vector<Ev> evs;
+    double t = 0;
+    int i = 0;
+    for (auto& nj : d["notes"]) {
+        std::string where = "note " + std::to_string(i++) + " ";
+        if (!nj.is_string())
+            return where + "expects a string such as \"C5\", \"G4:2\", \"C4+E4\" or \"-\"";
+        std::string tok = nj.get<std::string>();
+        float beats = 1;
+        auto colon = tok.find(':');
+        if (colon != std::string::npos) {
+            std::string b = tok.substr(colon + 1);
+            char* end = nullptr;
+            beats = std::strtof(b.c_str(), &end);
+            if (b.empty() || !end || *end || !(beats > 0 && beats <= 64))
+                return where + "'" + tok + "': beats after ':' must be from 0 to 64";
+            tok = tok.substr(0, colon);
+        }
+        Ev ev{t, beats * beat, {}};
+        if (tok != "-") {
+            std::size_t pos = 0;
+            while (pos <= tok.size()) {
+                std::size_t plus = tok.find('+', pos);
+                std::string one =
+                    tok.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
+                float f = noteFrequency(one);
+                if (f <= 0)
+                    return where + "'" + nj.get<std::string>() +
+                           "' is not a note like C5, F#4, Bb3 or -";
+                ev.freqs.push_back(f);
+                if (plus == std::string::npos) break;
+                pos = plus + 1;
+            }
+            evs.push_back(ev);
+        }
+        t += double(ev.len);
+    }
+    if (t > kMaxSeconds) return "the melody lasts " + Reader::fmt(float(t)) + " s; at most 60 s";
+    std::size_t length = samplesFor(float(t));
+    float tail = wave == Wave::Bell ? 0.6f : 0.08f;
+    out.assign(length + samplesFor(tail + 1.2f), 0.f);
+    for (auto& ev : evs) {
+        std::size_t at = samplesFor(float(ev.at));
+        float g = 1.f / std::sqrt(float(ev.freqs.size()));
+        for (float f : ev.freqs) {
+            if (wave == Wave::Bell) {
+                addBell(out, at, f, std::max(ev.len, 0.15f) + tail, g);
+                continue;
+            }
+            // Slightly detached notes: a short gap lets repeated notes be heard as two.
+            float held = std::max(0.02f, ev.len - std::min(0.03f, ev.len * 0.15f));
+            std::size_t n = samplesFor(held + tail);
+            for (std::size_t k = 0; k < n && at + k < out.size(); ++k) {
+                float tt = float(k) / kRate;
+                float env = std::min(1.f, tt / 0.012f);
+                env *= 0.75f + 0.25f * std::exp(-tt * 10.f);
+                if (tt > held) env *= std::max(0.f, 1.f - (tt - held) / tail);
+                float vib = 1 + 0.003f * std::sin(kTau * 5.5f * tt) * std::min(1.f, tt * 4);
+                out[at + k] += g * env * waveAt(wave, f * tt * vib);
+            }
+        }
+    }
+    if (loop) {
+        // The tail past the end wraps to the start, so the loop joins without a click.
+        for (std::size_t k = length; k < out.size(); ++k)
+            out[k % std::max<std::size_t>(1, length)] += out[k];
+        out.resize(length);
+    } else {
+        while (!out.empty() && std::fabs(out.back()) < 1e-5f) out.pop_back();
+    }
+    return "";
+}
+
+std::string mixParts(const json& d, std::vector<float>& out, int depth) {
+    if (depth > 4) return "mixes nest too deeply";
+    const json& parts = d.contains("parts") ? d["parts"] : json();
+    if (!parts.is_array() || parts.empty())
+        return "a mix needs \"parts\": an array of sounds, each with \"at\" (s)";
+    out.clear();
+    int i = 0;
+    for (auto& p : parts) {
+        std::string where = "part " + std::to_string(i++) + ": ";
+        if (!p.is_object()) return where + "expects a sound description";
+        json one = p;
+        float at = 0;
+        if (one.contains("at")) {
+            if (!one["at"].is_number() || one["at"].get<float>() < 0 ||
+                one["at"].get<float>() > kMaxSeconds)
+                return where + "\"at\" expects seconds from 0 to 60";
+            at = one["at"].get<float>();
+            one.erase("at");
+        }
+        std::vector<float> s;
+        std::string e = synthOne(one, s, depth + 1);
+        if (!e.empty()) return where + e;
+        std::size_t off = samplesFor(at);
+        if (out.size() < off + s.size()) out.resize(off + s.size(), 0.f);
+        for (std::size_t k = 0; k < s.size(); ++k) out[off + k] += s[k];
+    }
+    return "";
+}
+
+std::string synthOne(const json& d, std::vector<float>& out, int depth) {
+    out.clear();
+    if (!d.is_object())
+        return "expected a sound description (an object), got " + std::string(d.type_name());
+    if (!d.contains("kind") || !d["kind"].is_string())
+        return "needs \"kind\" (tone, chime, pop, whoosh, thud, sparkle, click, buzz, melody, "
+               "noise or mix)";
+    std::string kind = d["kind"].get<std::string>();
+    auto keys = kKeys.find(kind);
+    if (keys == kKeys.end()) return "unknown kind '" + kind + "'";
+    for (auto& [k, v] : d.items())
+        if (!kCommon.count(k) && !keys->second.count(k))
+            return "unknown key '" + k + "' for a " + kind;
+    Reader r;
+    float volume = r.number(d, "volume", 0, 1, 0.8f);
+    float attack = r.number(d, "attack", 0, 10, 0.004f);
+    float release = r.number(d, "release", 0, 10, 0.015f);
+    if (!r.err.empty()) return r.err;
+
+    static const std::map<std::string, std::pair<float, float>> defaults{
+        {"tone", {440, 0.3f}},    {"chime", {880, 1.0f}}, {"pop", {520, 0.14f}},
+        {"whoosh", {1200, 0.5f}}, {"thud", {85, 0.4f}},   {"sparkle", {1568, 0.8f}},
+        {"click", {1900, 0.05f}}, {"buzz", {150, 0.5f}},  {"noise", {0, 0.5f}}};
+    auto def = defaults.find(kind);
+    float freq = 0, dur = 0;
+    if (def != defaults.end()) {
+        freq = r.number(d, "freq", 20, 16000, def->second.first);
+        dur = r.number(d, "duration", 0.005f, kMaxSeconds, def->second.second);
+    }
+    if (!r.err.empty()) return r.err;
+    std::size_t n = samplesFor(dur);
+    Noise noise(0x9e3779b9u ^ std::uint32_t(freq * 131 + dur * 7919));
+
+    if (kind == "tone") {
+        Wave w = r.wave(d, Wave::Sine);
+        float slide = r.number(d, "slide", 20, 16000, freq);
+        if (!r.err.empty()) return r.err;
+        out.resize(n);
+        double phase = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            float f = freq + (slide - freq) * float(i) / float(std::max<std::size_t>(1, n));
+            out[i] = waveAt(w, float(phase));
+            phase += f / kRate;
+            phase -= std::floor(phase);
+        }
+    } else if (kind == "chime") {
+        addBell(out, 0, freq, dur, 1.f);
+        addBell(out, samplesFor(std::min(0.09f, dur / 4)), freq * 1.5f, dur * 0.9f, 0.7f);
+    } else if (kind == "pop") {
+        out.resize(n);
+        double phase = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            float t = float(i) / float(n);
+            float f = freq * (0.55f + 1.1f * std::sqrt(t));
+            float env = std::exp(-t * 5.f) * std::min(1.f, float(i) / 40.f);
+            out[i] = env * std::sin(float(kTau * phase)) +
+                     (i < 200 ? 0.3f * noise.next() * (1 - float(i) / 200) : 0);
+            phase += f / kRate;
+        }
+    } else if (kind == "whoosh") {
+        out.resize(n);
+        float low = 0, band = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            float t = float(i) / float(n);
+            float hump = std::sin(kPi * t);
+            float fc = freq * (0.25f + 1.5f * hump);
+            float f = 2 * std::sin(kPi * std::min(fc, kRate * 0.2f) / kRate);
+            float in = noise.next();
+            low += f * band;
+            float high = in - low - 0.35f * band;
+            band += f * high;
+            out[i] = band * hump * hump;
+        }
+    } else if (kind == "thud") {
+        out.resize(n);
+        double phase = 0;
+        float lp = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            float t = float(i) / kRate;
+            float f = freq * (0.5f + 0.5f * std::exp(-t * 18));
+            lp += 0.08f * (noise.next() - lp);
+            out[i] =
+                std::exp(-t * 11) * std::sin(float(kTau * phase)) + 1.5f * std::exp(-t * 40) * lp;
+            phase += f / kRate;
+        }
+    } else if (kind == "sparkle") {
+        static const float steps[] = {1.f, 1.125f, 1.25f, 1.5f, 1.667f, 2.f, 2.25f, 2.5f, 3.f};
+        out.assign(n, 0.f);
+        int pings = std::max(3, int(dur * 11));
+        for (int k = 0; k < pings; ++k) {
+            float at = dur * 0.7f * float(k) / float(pings);
+            float f = freq * steps[(k * 5 + 2) % 9];
+            std::size_t s0 = samplesFor(at);
+            for (std::size_t i = s0; i < n; ++i) {
+                float t = float(i - s0) / kRate;
+                float env = std::exp(-t * 16) * std::min(1.f, t * 2000);
+                out[i] += (0.8f - 0.4f * float(k) / float(pings)) * env *
+                          (std::sin(kTau * f * t) + 0.3f * std::sin(kTau * 2 * f * t));
+            }
+        }
+    } else if (kind == "click") {
+        out.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            float t = float(i) / kRate;
+            out[i] = std::exp(-t * 160) * std::sin(kTau * freq * t) +
+                     0.5f * std::exp(-t * 700) * noise.next();
+        }
+    } else if (kind == "buzz") {
+        out.resize(n);
+        double phase = 0;
+        float lp = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            float t = float(i) / float(n);
+            bool second = t >= 0.5f;
+            float local = second ? (t - 0.5f) * 2 : t * 2;
+            float env =
+                local < 0.85f ? std::min(1.f, local * 25) : std::max(0.f, (1 - local) / 0.15f);
+            float f =
+                freq * (second ? 0.8f : 1.f) * (1 + 0.02f * std::sin(kTau * 28 * float(i) / kRate));
+            float raw =
+                waveAt(Wave::Saw, float(phase)) * 0.6f + waveAt(Wave::Square, float(phase)) * 0.4f;
+            lp += 0.25f * (raw - lp);
+            out[i] = env * lp;
+            phase += f / kRate;
+        }
+    } else if (kind == "noise") {
+        std::string color = "white";
+        if (d.contains("color")) {
+            if (!d["color"].is_string() || (d["color"] != "white" && d["color"] != "pink"))
+                return "\"color\" expects white or pink";
+            color = d["color"].get<std::string>();
+        }
+        out.resize(n);
+        float b0 = 0, b1 = 0, b2 = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            float w = noise.next();
+            if (color == "pink") {
+                b0 = 0.99765f * b0 + w * 0.0990460f;
+                b1 = 0.96300f * b1 + w * 0.2965164f;
+                b2 = 0.57000f * b2 + w * 1.0526913f;
+                w = (b0 + b1 + b2 + w * 0.1848f) * 0.25f;
+            }
+            out[i] = w;
+        }
+    } else if (kind == "melody") {
+        std::string e = melody(d, r, out);
+        if (!e.empty()) return e;
+    } else if (kind == "mix") {
+        std::string e = mixParts(d, out, depth);
+        if (!e.empty()) return e;
+    }
+    if (out.size() > samplesFor(kMaxSeconds)) return "the sound lasts longer than 60 s";
+    if (out.empty()) return "the sound is empty";
+
+    // Fades at both ends keep the speaker from clicking; a loop of music keeps its ends.
+    bool loops = isLoop(d);
+    if (!loops) {
+        std::size_t a = std::min(out.size(), samplesFor(attack)),
+                    z = std::min(out.size(), samplesFor(release));
+        for (std::size_t i = 0; i < a; ++i) out[i] *= float(i) / float(a);
+        for (std::size_t i = 0; i < z; ++i) out[out.size() - 1 - i] *= float(i) / float(z);
+    }
+    float peak = 0;
+    for (float s : out) peak = std::max(peak, std::fabs(s));
+    if (peak > 1e-6f)
+        for (float& s : out) s *= volume / peak;
+    return "";
+}
+
+}  // namespace
+
+float noteFrequency(const std::string& name) {
+    if (name.size() < 2 || name.size() > 3) return 0;
+    static const int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    char l = name[0];
+    if (l < 'A' || l > 'G') return 0;
+    int semi = semis[l - 'A'];
+    std::size_t i = 1;
+    if (name[i] == '#')
+        ++semi, ++i;
+    else if (name[i] == 'b')
+        --semi, ++i;
+    if (i != name.size() - 1 || name[i] < '0' || name[i] > '8') return 0;
+    int octave = name[i] - '0';
+    int midi = 12 * (octave + 1) + semi;
+    return 440.f * std::pow(2.f, float(midi - 69) / 12.f);
+}
+
+std::string checkSound(const nlohmann::json& desc) {
+    std::vector<float> s;
+    return synthesise(desc, s);
+}
+
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out) {
+    std::string e = synthOne(desc, out, 0);
+    if (!e.empty()) out.clear();
+    return e;
+}
+
+std::vector<std::uint8_t> toWav(const std::vector<float>& samples) {
+    std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
+    std::vector<std::uint8_t> w(44 + dataBytes);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) w[at + std::size_t(k)] = std::uint8_t(v >> (8 * k));
+    };
+    auto put16 = [&](std::size_t at, std::uint16_t v) {
+        w[at] = std::uint8_t(v);
+        w[at + 1] = std::uint8_t(v >> 8);
+    };
+    std::memcpy(&w[0], "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    std::memcpy(&w[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);  // PCM
+    put16(22, 1);  // mono
+    put32(24, kRate);
+    put32(28, kRate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    std::memcpy(&w[36], "data", 4);
+    put32(40, dataBytes);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        float s = std::clamp(samples[i], -1.f, 1.f);
+        put16(44 + 2 * i, std::uint16_t(std::int16_t(std::lround(s * 32767))));
+    }
+    return w;
+}
+
+}  // namespace sp::sfx

@@ -1,0 +1,24 @@
+#pragma once
+// Sounds from their descriptions in assets/sounds, synthesised at start-up: 44.1 kHz mono
+// samples from -1 to 1. Nothing here touches SDL, so the synthesiser is tested on its own.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace sp::sfx {
+
+constexpr int kRate = 44100;
+constexpr float kMaxSeconds = 60;
+
+// "" when the description can be synthesised, else the reason.
+std::string checkSound(const nlohmann::json& desc);
+// Fills out with the sound; returns "" or why not (out is then empty).
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out);
+// A 16-bit mono WAV file image of the samples, as the mixer loads it.
+std::vector<std::uint8_t> toWav(const std::vector<float>& samples);
+
+// Frequency of a note name such as "C5", "F#4", "Bb3"; 0 when it is not one.
+float noteFrequency(const std::string& name);
+
+}  // namespace sp::sfx

@@ -1,0 +1,326 @@
+// One simulated frame through the engine (every hook and the fixed physics step) beside a
+// bare Box2D world holding the same bodies, stepped once per frame. The ratios printed at
+// the end are the engine's overhead over the physics it wraps.
+//
+//   ./build/starpath_bench                      all cases, then the ratio table
+//   ./build/starpath_bench --benchmark_repetitions=5   medians over five runs
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace {
+
+using namespace sp;
+using nlohmann::json;
+
+constexpr float kFrame = 0.02f;  // exactly one fixed step per tick
+
+// Kicks the bouncing ball back to life when it slows, as both worlds do alike.
+constexpr float kKickBelow = 1.0f;
+const b2Vec2 kKick{3.0f, 7.0f};
+
+// What real behaviours on a moving body do each step: read its velocity, maybe push it.
+struct BodyProbe : Behaviour {
+    bool kick = false;  // relaunch the ball when it slows down
+    bool stir = false;  // keep the body awake every step
+    long steps = 0;
+    float speed = 0;
+    bool asleep = false;
+    void physicsTick() override {
+        ++steps;
+        Body2D& b = *gameObject().body;
+        Vec2 v = b.velocity();
+        speed = v.length();
+        asleep = v == Vec2{};  // Box2D zeroes the velocity of a body it puts to sleep
+        if (kick && speed < kKickBelow) b.setVelocity({kKick.x, kKick.y});
+        if (stir) b.addForce({0, 0});  // a zero force still wakes the body
+    }
+    void frameTick() override { benchmark::DoNotOptimize(speed); }
+    static void describe(ClassInfo<BodyProbe>& c) {
+        c.field("kick", &BodyProbe::kick).field("stir", &BodyProbe::stir);
+    }
+};
+
+const Registry& registry() {
+    static const Registry r = [] {
+        Registry reg;
+        reg.add<BodyProbe>("BodyProbe");
+        return reg;
+    }();
+    return r;
+}
+
+// ---- the scenes, described once and built both ways ----
+
+struct BoxDesc {
+    float x, y, w, h;
+};
+
+struct SceneDesc {
+    std::vector<BoxDesc> statics;
+    std::vector<BoxDesc> boxes;  // dynamic, density 1
+    bool ball = false;           // one dynamic circle, radius 0.3, fully elastic
+    b2Vec2 ballAt{0, 0};
+};
+
+// A closed room (floor, ceiling, walls) with a grid of ledges inside: 110 statics.
+SceneDesc platformsScene() {
+    SceneDesc d;
+    d.statics.push_back({0, -6, 34, 1});
+    d.statics.push_back({0, 6, 34, 1});
+    d.statics.push_back({-17, 0, 1, 13});
+    d.statics.push_back({17, 0, 1, 13});
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 18 && d.statics.size() < 110; ++col)
+            d.statics.push_back({-15.3f + col * 1.8f + (row % 2) * 0.9f, -4.0f + row * 1.6f, 1.0f, 0.2f});
+    d.ball = true;
+    d.ballAt = {0.1f, 5.0f};
+    return d;
+}
+
+// A pyramid of 300 unit boxes (24 at the base) on a wide floor.
+SceneDesc stackScene() {
+    SceneDesc d;
+    d.statics.push_back({0, -0.5f, 60, 1});
+    const int base = 24;
+    for (int row = 0; row < base; ++row)
+        for (int i = 0; i < base - row; ++i)
+            d.boxes.push_back({(i - (base - row - 1) * 0.5f) * 1.02f, 0.5f + row * 1.0f, 1, 1});
+    return d;
+}
+
+json sceneJson(const SceneDesc& d, bool stir) {
+    json objs = json::array();
+    int n = 0;
+    auto id = [&] { return "o" + std::to_string(n++); };
+    for (auto& s : d.statics)
+        objs.push_back({{"id", id()},
+                        {"position", {s.x, s.y}},
+                        {"collider", {{"shape", "box"}, {"size", {s.w, s.h}}}}});
+    for (auto& b : d.boxes)
+        objs.push_back({{"id", id()},
+                        {"position", {b.x, b.y}},
+                        {"collider", {{"shape", "box"}, {"size", {b.w, b.h}}}},
+                        {"body", json::object()},
+                        {"behaviours", {{{"class", "BodyProbe"}, {"fields", {{"stir", stir}}}}}}});
+    if (d.ball)
+        objs.push_back({{"id", id()},
+                        {"position", {d.ballAt.x, d.ballAt.y}},
+                        {"collider", {{"shape", "circle"}, {"radius", 0.3}, {"bounce", 1.0}}},
+                        {"body", json::object()},
+                        {"behaviours", {{{"class", "BodyProbe"}, {"fields", {{"kick", true}}}}}}});
+    return {{"objects", objs}};
+}
+
+// The engine's defaults for a collider and a body, so both worlds hold the same things.
+void addFixture(b2Body* b, const b2Shape& s, float restitution) {
+    b2FixtureDef fd;
+    fd.shape = &s;
+    fd.density = 1;
+    fd.friction = 0.4f;
+    fd.restitution = restitution;
+    b->CreateFixture(&fd);
+}
+
+struct BareWorld {
+    b2World world{b2Vec2(0, -9.81f)};
+    std::vector<b2Body*> dynamics;
+    b2Body* ball = nullptr;
+    bool stir = false;
+
+    BareWorld(const SceneDesc& d, bool stirIt) : stir(stirIt) {
+        b2BodyDef sd;
+        for (auto& s : d.statics) {
+            sd.position = {s.x, s.y};
+            b2PolygonShape box;
+            box.SetAsBox(s.w / 2, s.h / 2);
+            addFixture(world.CreateBody(&sd), box, 0);
+        }
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.angularDamping = 0.05f;
+        for (auto& b : d.boxes) {
+            bd.position = {b.x, b.y};
+            b2Body* body = world.CreateBody(&bd);
+            b2PolygonShape box;
+            box.SetAsBox(b.w / 2, b.h / 2);
+            addFixture(body, box, 0);
+            dynamics.push_back(body);
+        }
+        if (d.ball) {
+            bd.position = d.ballAt;
+            ball = world.CreateBody(&bd);
+            b2CircleShape c;
+            c.m_radius = 0.3f;
+            addFixture(ball, c, 1);
+            dynamics.push_back(ball);
+        }
+    }
+    // The same per-body work the probes do, then the step.
+    void frame() {
+        for (b2Body* b : dynamics) {
+            b2Vec2 v = b->GetLinearVelocity();
+            float speed = v.Length();
+            benchmark::DoNotOptimize(speed);
+            if (b == ball && speed < kKickBelow) b->SetLinearVelocity(kKick);
+            if (stir) b->ApplyForceToCenter(b2Vec2_zero, true);
+        }
+        world.Step(kFrame, 8, 3);
+    }
+    int awake() const {
+        int n = 0;
+        for (b2Body* b : dynamics) n += b->IsAwake();
+        return n;
+    }
+};
+
+std::unique_ptr<Engine> makeEngine(const SceneDesc& d, bool stir, benchmark::State& state) {
+    auto e = std::make_unique<Engine>(registry(), EngineOptions{.assetsDir = STARPATH_SOURCE_DIR "/tests/fixtures/assets"});
+    std::string err = e->loadSceneJson(sceneJson(d, stir), "bench.json", 2);
+    if (!err.empty()) state.SkipWithError(err.c_str());
+    return e;
+}
+
+std::vector<BodyProbe*> probes(Engine& e) {
+    std::vector<BodyProbe*> out;
+    for (auto& o : e.objects())
+        if (auto* p = o->tryBehaviour<BodyProbe>()) out.push_back(p);
+    return out;
+}
+
+// Frames a stack needs before Box2D puts every box to sleep (found on a bare world).
+int framesToSettle() {
+    static const int n = [] {
+        BareWorld w(stackScene(), false);
+        for (int i = 1; i <= 5000; ++i) {
+            w.frame();
+            if (w.awake() == 0) return i + 10;
+        }
+        return 5000;
+    }();
+    return n;
+}
+
+// Counters that show each world is in the state its name claims.
+void reportAwake(benchmark::State& state, int awake, int total) {
+    state.counters["awake"] = double(awake);
+    state.counters["bodies"] = double(total);
+}
+
+void checkOneStepPerFrame(benchmark::State& state, const std::vector<BodyProbe*>& ps, long frames) {
+    for (auto* p : ps)
+        if (p->steps != frames) {
+            state.SkipWithError("a frame did not run exactly one physics step");
+            return;
+        }
+}
+
+// ---- platforms: 110 statics and one bouncing ball ----
+
+void Platforms_Engine(benchmark::State& state) {
+    auto e = makeEngine(platformsScene(), false, state);
+    for (int i = 0; i < 100; ++i) e->tick(kFrame);
+    auto ps = probes(*e);
+    checkOneStepPerFrame(state, ps, 100);
+    for (auto _ : state) e->tick(kFrame);
+    reportAwake(state, ps[0]->asleep ? 0 : 1, 1);
+}
+
+void Platforms_Bare(benchmark::State& state) {
+    BareWorld w(platformsScene(), false);
+    for (int i = 0; i < 100; ++i) w.frame();
+    for (auto _ : state) w.frame();
+    reportAwake(state, w.awake(), 1);
+}
+
+// ---- a stack of 300 boxes: asleep once settled, or woken every step ----
+
+void Stack_Engine(benchmark::State& state, bool stir) {
+    auto e = makeEngine(stackScene(), stir, state);
+    const int settle = framesToSettle();
+    for (int i = 0; i < settle; ++i) e->tick(kFrame);
+    auto ps = probes(*e);
+    checkOneStepPerFrame(state, ps, settle);
+    for (auto _ : state) e->tick(kFrame);
+    int awake = int(std::count_if(ps.begin(), ps.end(), [](BodyProbe* p) { return !p->asleep; }));
+    reportAwake(state, awake, int(ps.size()));
+}
+
+void Stack_Bare(benchmark::State& state, bool stir) {
+    BareWorld w(stackScene(), stir);
+    const int settle = framesToSettle();
+    for (int i = 0; i < settle; ++i) w.frame();
+    for (auto _ : state) w.frame();
+    reportAwake(state, w.awake(), int(w.dynamics.size()));
+}
+
+void StackAsleep_Engine(benchmark::State& s) { Stack_Engine(s, false); }
+void StackAsleep_Bare(benchmark::State& s) { Stack_Bare(s, false); }
+void StackAwake_Engine(benchmark::State& s) { Stack_Engine(s, true); }
+void StackAwake_Bare(benchmark::State& s) { Stack_Bare(s, true); }
+
+BENCHMARK(Platforms_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Platforms_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StackAsleep_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StackAsleep_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StackAwake_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StackAwake_Bare)->Unit(benchmark::kMicrosecond);
+
+// Keeps every timing so the ratios can be printed after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_display_aggregates_only only the aggregates come here.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Iteration)
+                times_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
+            else if (r.aggregate_name == "median")
+                medians_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatios() const {
+        std::printf("\nengine / bare Box2D, CPU time per frame (median of runs); target < 1.30\n");
+        for (const char* c : {"Platforms", "StackAsleep", "StackAwake"}) {
+            double e = median(std::string(c) + "_Engine"), b = median(std::string(c) + "_Bare");
+            if (e <= 0 || b <= 0) continue;
+            std::printf("  %-12s engine %9.2f us   bare %9.2f us   ratio %5.2f  %s\n", c, e, b, e / b,
+                        e / b < 1.3 ? "ok" : "OVER");
+        }
+    }
+
+private:
+    double median(const std::string& name) const {
+        auto it = times_.find(name);
+        if (it == times_.end() || it->second.empty()) {
+            auto m = medians_.find(name);
+            return m == medians_.end() ? 0 : m->second;
+        }
+        auto v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

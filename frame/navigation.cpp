@@ -1,0 +1,146 @@
+#include "frame/navigation.h"
+
+#include "frame/frame_common.h"
+
+namespace sp {
+
+// ---- coverSceneControlGameScript ----
+
+void coverSceneControlGameScript::describe(ClassInfo<coverSceneControlGameScript>& c) {
+    using T = coverSceneControlGameScript;
+    c.field("click", &T::click)
+        .field("audioS", &T::audioS)
+        .field("youRequestExitPanel", &T::youRequestExitPanel)
+        .field("infoPanel", &T::infoPanel)
+        .field("infoBtn", &T::infoBtn)
+        .field("startBtn", &T::startBtn)
+        .method("loadHomeScene", &T::loadHomeScene)
+        .method("showInfoPanel", &T::showInfoPanel)
+        .method("UnshowInfoPanel", &T::UnshowInfoPanel)
+        .method("RequestToExitGame", &T::RequestToExitGame)
+        .method("notSureToexit", &T::notSureToexit)
+        .method("exitGame", &T::exitGame);
+}
+
+void coverSceneControlGameScript::showButtons(bool on) {
+    infoBtn.obj->setActive(on);
+    startBtn.obj->setActive(on);
+}
+
+void coverSceneControlGameScript::sceneStart() {
+    infoPanel->setActive(false);
+    youRequestExitPanel->setActive(false);
+    showButtons(true);
+    audioS = ownComponent<AudioSource>(*this, "audioS");
+}
+
+void coverSceneControlGameScript::frameTick() {
+    // The back key never quits on its own: it only asks.
+    if (input().backKeyDown()) {
+        youRequestExitPanel->setActive(true);
+        showButtons(false);
+    }
+}
+
+void coverSceneControlGameScript::loadHomeScene() {
+    playClip(audioS, click);
+    sp::loadScene(kHomeScene);
+    startBtn.obj->setActive(false);
+}
+
+void coverSceneControlGameScript::showInfoPanel() {
+    playClip(audioS, click);
+    infoPanel->setActive(true);
+    showButtons(false);
+}
+
+void coverSceneControlGameScript::UnshowInfoPanel() {
+    playClip(audioS, click);
+    showButtons(true);
+    infoPanel->setActive(false);
+}
+
+void coverSceneControlGameScript::RequestToExitGame() {
+    showButtons(false);
+    youRequestExitPanel->setActive(true);
+}
+
+void coverSceneControlGameScript::notSureToexit() {
+    youRequestExitPanel->setActive(false);
+    showButtons(true);
+}
+
+void coverSceneControlGameScript::exitGame() {
+    engine().quit();
+    log("exitbye");
+}
+
+// ---- choozingPuzzlePieceScript ----
+
+void choozingPuzzlePieceScript::describe(ClassInfo<choozingPuzzlePieceScript>& c) {
+    using T = choozingPuzzlePieceScript;
+    c.field("SceneNumber", &T::SceneNumber)
+        .field("click", &T::click)
+        .field("audioS", &T::audioS)
+        .method("loadScene", &T::loadScene);
+}
+
+void choozingPuzzlePieceScript::sceneStart() {
+    audioS = ownComponent<AudioSource>(*this, "audioS");
+}
+
+void choozingPuzzlePieceScript::pointerPressed() {
+    playClip(audioS, click);
+    sp::loadScene(SceneNumber);
+}
+
+void choozingPuzzlePieceScript::loadScene(int i) { sp::loadScene(i); }
+
+// ---- back key on the home map ----
+
+void loadSceneScript::frameTick() {
+    if (input().backKeyDown()) loadScene(kCoverScene);
+}
+
+void mainBackButtonScript::frameTick() {
+    if (input().backKeyDown()) loadScene(kCoverScene);
+}
+
+// ---- screenOrintationScript ----
+
+void screenOrintationScript::describe(ClassInfo<screenOrintationScript>& c) {
+    c.field("portraitScreen", &screenOrintationScript::portraitScreen);
+}
+
+void screenOrintationScript::sceneStart() {
+    engine().setSleepTimeout(kNeverSleep);
+    engine().setOrientation(portraitScreen ? kPortrait : kLandscapeRight);
+}
+
+// ---- muteScript ----
+
+void muteScript::describe(ClassInfo<muteScript>& c) {
+    using T = muteScript;
+    c.field("muted", &T::muted)
+        .field("audioS", &T::audioS)
+        .field("btn", &T::btn)
+        .field("mutedSprite", &T::mutedSprite)
+        .field("unMutedSprite", &T::unMutedSprite)
+        .method("muteSound", &T::muteSound);
+}
+
+void muteScript::sceneStart() { audioS = ownComponent<AudioSource>(*this, "audioS"); }
+
+void muteScript::muteSound() {
+    UIImageRef image(btn.obj);
+    if (muted) {
+        audioS->setMute(false);
+        image->sprite = unMutedSprite;
+    } else {
+        audioS->setMute(true);
+        image->sprite = mutedSprite;
+    }
+    muted = !muted;
+}
+
+}  // namespace sp

@@ -1,0 +1,117 @@
+#include "frame/progress.h"
+
+namespace sp {
+
+// ---- setStarsAsDoneScript ----
+
+void setStarsAsDoneScript::describe(ClassInfo<setStarsAsDoneScript>& c) {
+    c.field("sceneIndex", &setStarsAsDoneScript::sceneIndex)
+        .method("colorStar", &setStarsAsDoneScript::colorStar);
+}
+
+void setStarsAsDoneScript::sceneStart() {
+    sceneIndex = activeSceneIndex();
+    log(std::to_string(sceneIndex));
+}
+
+void setStarsAsDoneScript::colorStar() {
+    int k = sceneIndex - kFirstActivityScene;
+    if (k < 0 || k >= kActivityCount) {
+        // Only activity scenes have a star; anywhere else there is no flag to set.
+        engine().console().error("colorStar: scene " + std::to_string(sceneIndex) +
+                                 " is not an activity (2 to 27); nothing marked");
+        return;
+    }
+    mainSceneStarsScript::completedLevels[size_t(k)] = true;
+}
+
+// ---- mainSceneStarsScript ----
+
+void mainSceneStarsScript::describe(ClassInfo<mainSceneStarsScript>& c) {
+    using T = mainSceneStarsScript;
+    c.field("accomplishedScenes", &T::accomplishedScenes)
+        .field("yellowStars", &T::yellowStars)
+        .field("whiteStars", &T::whiteStars)
+        .staticField("completedLevels", &T::completedLevels)
+        .field("winPanel", &T::winPanel)
+        .field("intromusic", &T::intromusic)
+        .field("buttons", &T::buttons)
+        .field("road", &T::road)
+        .field("ball", &T::ball)
+        .method("changeStar", &T::changeStar)
+        .method("removeWinPanel", &T::removeWinPanel);
+}
+
+SpriteRenderer& mainSceneStarsScript::star(int k) {
+    if (k < 0 || size_t(k) >= accomplishedScenes.size())
+        throw BrokenRef("accomplishedScenes", "has no star " + std::to_string(k) + " (it holds " +
+                                                  std::to_string(accomplishedScenes.size()) + ")");
+    return *SpriteRendererRef(accomplishedScenes[size_t(k)]).operator->();
+}
+
+void mainSceneStarsScript::changeStar(int levelCompleted) {
+    star(levelCompleted).sprite = yellowStars;
+}
+
+void mainSceneStarsScript::sceneStart() {
+    winPanel->setActive(false);
+    intromusic->setActive(true);
+    buttons->setActive(true);
+    road->setActive(true);
+    ball->setActive(true);
+
+    // Completions made in this run reach the store only here.
+    for (int k = 0; k < kActivityCount; ++k) {
+        if (completedLevels[size_t(k)] && !prefs().hasKey(prefsKey(k))) {
+            log(std::to_string(k) + "chaNGlED");
+            prefs().setInt(prefsKey(k), 0);
+        }
+    }
+    for (int k = 0; k < kActivityCount; ++k) {
+        if (prefs().hasKey(prefsKey(k))) {
+            --counter;
+            changeStar(k);
+            log(std::to_string(counter));
+        }
+    }
+    if (counter > 0) return;
+
+    // Everything is done: celebrate, then start the game afresh.
+    winPanel->setActive(true);
+    counter = kActivityCount;
+    prefs().deleteAll();
+    intromusic->setActive(false);
+    buttons->setActive(false);
+    scheduleCall("removeWinPanel", 13);
+    for (int k = 0; k < kActivityCount; ++k) {
+        completedLevels[size_t(k)] = false;
+        star(k).sprite = whiteStars;
+    }
+    road->setActive(false);
+    ball->setActive(false);
+}
+
+void mainSceneStarsScript::removeWinPanel() {
+    road->setActive(true);
+    winPanel->setActive(false);
+    ball->setActive(true);
+    intromusic->setActive(true);
+    buttons->setActive(true);
+}
+
+// ---- mainScreenBallScript ----
+
+void mainScreenBallScript::describe(ClassInfo<mainScreenBallScript>&) {}
+
+void mainScreenBallScript::sceneStart() {
+    // An activity left won, lost or paused leaves the time scale at 0.
+    setTimeScale(1);
+    body = ownComponent<Body2D>(*this, "body");
+    moveSpeed = 10;
+}
+
+void mainScreenBallScript::frameTick() { dirX = input().virtualAxis("Horizontal") * moveSpeed; }
+
+void mainScreenBallScript::physicsTick() { body->setVelocity({dirX, body->velocity().y}); }
+
+}  // namespace sp

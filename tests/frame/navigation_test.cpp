@@ -1,0 +1,154 @@
+// The cover scene, the activity pickers, the back key on the home map and the screen
+// services, on the game's own cover and home map.
+#include "tests/frame/frame_harness.h"
+
+namespace sp::test {
+namespace {
+
+class FrameNavigationTest : public FrameTest {};
+
+TEST_F(FrameNavigationTest, CoverStartsOnItsMainButtons) {
+    load(0);
+    EXPECT_TRUE(shown("startBtn"));
+    EXPECT_TRUE(shown("infoBtn"));
+    EXPECT_FALSE(shown("infoPanel"));
+    EXPECT_FALSE(shown("exitPanel"));
+    EXPECT_EQ(engine->orientation(), "landscape-right");
+    EXPECT_EQ(engine->sleepTimeout(), -1);
+}
+
+TEST_F(FrameNavigationTest, BackKeyOnTheCoverOnlyAsks) {
+    load(0);
+    key("back");
+    key("back");
+    EXPECT_TRUE(shown("exitPanel"));
+    EXPECT_FALSE(shown("startBtn"));
+    EXPECT_FALSE(shown("infoBtn"));
+    EXPECT_FALSE(engine->quitRequested());
+    click("exitNoBtn");
+    EXPECT_FALSE(shown("exitPanel"));
+    EXPECT_TRUE(shown("startBtn"));
+    EXPECT_TRUE(shown("infoBtn"));
+
+    // Over the info panel: it stays open under the exit panel, and after "no" too.
+    click("infoBtn");
+    EXPECT_TRUE(shown("infoPanel"));
+    EXPECT_FALSE(shown("startBtn"));
+    key("back");
+    EXPECT_TRUE(shown("exitPanel"));
+    EXPECT_TRUE(shown("infoPanel"));
+    click("exitNoBtn");
+    EXPECT_TRUE(shown("infoPanel"));
+    EXPECT_TRUE(shown("startBtn"));
+    EXPECT_TRUE(shown("infoBtn"));
+    click("infoCloseBtn");
+    EXPECT_FALSE(shown("infoPanel"));
+    EXPECT_EQ(count(takeSounds(), "click"), 2);  // info and close; the back key is silent
+}
+
+TEST_F(FrameNavigationTest, CoverButtonsLeadHomeOrQuit) {
+    load(0);
+    takeSounds();
+    click("quitBtn");
+    EXPECT_TRUE(shown("exitPanel"));
+    EXPECT_FALSE(shown("startBtn"));
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{});
+    click("exitNoBtn");
+
+    click("startBtn");
+    EXPECT_EQ(takeSounds().front(), "click");
+    EXPECT_EQ(engine->activeSceneIndex(), 1);
+
+    load(0);
+    click("quitBtn");
+    click("exitYesBtn");
+    EXPECT_TRUE(engine->quitRequested());
+    EXPECT_EQ(takeLog().back(), "exitbye");
+}
+
+TEST_F(FrameNavigationTest, HomeMapBackKeyAndBackButtonLeadToTheCover) {
+    load(1);
+    key("back");
+    EXPECT_EQ(engine->activeSceneIndex(), 0);
+    load(1);
+    click("homeBackBtn");
+    EXPECT_EQ(engine->activeSceneIndex(), 0);
+    // Both back-key classes ignore the scene's own index.
+    for (const char* cls : {"loadSceneScript", "mainBackButtonScript"}) {
+        SCOPED_TRACE(cls);
+        writeScene(9, std::string(R"({"objects": [{"id": "b", "behaviours": [{"class": ")") + cls +
+                          R"("}]}]})");
+        load(9);
+        key("back");
+        EXPECT_EQ(engine->activeSceneIndex(), 0);
+    }
+}
+
+TEST_F(FrameNavigationTest, EveryPickerOpensItsActivityOrStaysWhenItIsMissing) {
+    load(1);
+    // Scene 7 exists, the others not yet: each tap asks for its own index.
+    writeScene(7, R"({"uses": ["shared/activity-frame.json"]})");
+    for (int k = 0; k < kActivityCount; ++k) {
+        int index = k + 2;
+        SCOPED_TRACE(index);
+        char id[16];
+        std::snprintf(id, sizeof id, "picker%02d", index);
+        takeSounds();
+        tap(id);
+        EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"});
+        if (index == 7) {
+            EXPECT_EQ(engine->activeSceneIndex(), 7);
+            EXPECT_TRUE(takeErrors().empty());
+            load(1);
+            continue;
+        }
+        EXPECT_EQ(engine->activeSceneIndex(), 1);
+        auto errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("scene " + std::to_string(index) + " "), std::string::npos)
+            << errors[0];
+    }
+    // Still playing after all of that.
+    raw.virtualAxes["Horizontal"] = 1;
+    frames(10);
+    EXPECT_GT(obj("ball").body->velocity().x, 5.f);
+}
+
+TEST_F(FrameNavigationTest, MuteButtonTogglesFromWhatTheSceneSays) {
+    for (bool startMuted : {true, false}) {
+        SCOPED_TRACE(startMuted);
+        writeScene(9, std::string(R"({"objects": [
+            {"id": "music", "audio": {"clip": "music", "mute": false},
+             "behaviours": [{"class": "muteScript", "fields": {"muted": )") +
+                          (startMuted ? "true" : "false") + R"(, "btn": "muteBtn",
+                 "mutedSprite": "ui-btn-sound-off", "unMutedSprite": "ui-btn-sound-on"}}]},
+            {"id": "other", "audio": {}},
+            {"id": "muteBtn", "ui": true, "image": {"picture": "ui-btn-pause"},
+             "button": {"target": "music", "operation": "muteSound"}}]})");
+        load(9);
+        click("muteBtn");
+        // A true start unmutes on the first press, whatever the source's own state.
+        EXPECT_EQ(obj("music").audio->mute, !startMuted);
+        EXPECT_EQ(obj("muteBtn").image->sprite.name,
+                  startMuted ? "ui-btn-sound-on" : "ui-btn-sound-off");
+        EXPECT_EQ(beh<muteScript>("music").muted, !startMuted);
+        click("muteBtn");
+        EXPECT_EQ(obj("music").audio->mute, startMuted);
+        EXPECT_FALSE(obj("other").audio->mute);
+    }
+}
+
+TEST_F(FrameNavigationTest, OrientationIsPortraitOrLandscapeRight) {
+    for (bool portrait : {true, false}) {
+        writeScene(9, std::string(R"({"objects": [{"id": "s", "behaviours": [
+            {"class": "screenOrintationScript", "fields": {"portraitScreen": )") +
+                          (portrait ? "true" : "false") + "}}]}]}");
+        engine->setSleepTimeout(0);
+        load(9);
+        EXPECT_EQ(engine->orientation(), portrait ? "portrait" : "landscape-right");
+        EXPECT_EQ(engine->sleepTimeout(), -1);
+    }
+}
+
+}  // namespace
+}  // namespace sp::test

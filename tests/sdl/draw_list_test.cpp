@@ -1,0 +1,115 @@
+// What a frame shows and in which order: the draw list built from the engine's scene.
+#include "app/sdl/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/sdl/front_fixture.h"
+
+namespace sp::test {
+namespace {
+
+using front::buildDrawList;
+using front::DrawItem;
+
+std::vector<std::string> order(const front::DrawList& l) {
+    std::vector<std::string> out;
+    for (auto& d : l.items)
+        out.push_back(d.kind == DrawItem::Kind::Particle ? "particle" : d.object->name);
+    return out;
+}
+
+class DrawList : public FrontTest {};
+
+TEST_F(DrawList, WorldByLayerThenOrderThenSceneOrderAndUiAboveInSceneOrder) {
+    load(R"(
+        {"id": "ui1", "ui": true, "position": [100, 100], "image": {"picture": "red"}},
+        {"id": "dragged", "sprite": {"picture": "red", "layer": "draggedObjectLayer"}},
+        {"id": "front", "sprite": {"picture": "red", "layer": "Foreground"}},
+        {"id": "other", "sprite": {"picture": "red", "layer": "Props", "order": -5}},
+        {"id": "def2", "sprite": {"picture": "red", "order": 2}},
+        {"id": "defA", "sprite": {"picture": "red"}},
+        {"id": "defB", "sprite": {"picture": "red"}},
+        {"id": "back", "sprite": {"picture": "red", "layer": "Background", "order": 99}},
+        {"id": "ui2", "ui": true, "position": [100, 100], "text": {"text": "hi"}},
+        {"id": "cam", "camera": {"background": "#102030"}, "position": [0, 0, -10]})");
+    auto l = buildDrawList(*engine);
+    EXPECT_EQ(order(l), (std::vector<std::string>{"back", "defA", "defB", "def2", "other", "front",
+                                                  "dragged", "ui1", "ui2"}));
+    EXPECT_EQ(l.background, (Color{16, 32, 48, 255}));
+}
+
+TEST_F(DrawList, WhatIsNotThereIsNotDrawn) {
+    load(R"(
+        {"id": "shown", "sprite": {"picture": "red"}},
+        {"id": "off", "active": false, "sprite": {"picture": "red"}},
+        {"id": "parentOff", "active": false, "children": [{"id": "child", "sprite": {"picture": "red"}}]},
+        {"id": "disabled", "sprite": {"picture": "red", "enabled": false}},
+        {"id": "noPicture", "sprite": {}},
+        {"id": "gone", "sprite": {"picture": "red"}},
+        {"id": "uiOff", "ui": true, "image": {"picture": "red", "enabled": false}},
+        {"id": "uiEmptyText", "ui": true, "text": {"text": ""}})");
+    engine->destroy(&obj("gone"));
+    EXPECT_EQ(order(buildDrawList(*engine)), (std::vector<std::string>{"shown"}));
+}
+
+TEST_F(DrawList, PlacementSizeFlipsTurnAndTheCameraMove) {
+    load(R"(
+        {"id": "cam", "camera": {"halfHeight": 5}, "position": [0, 0, -10]},
+        {"id": "s", "position": [2, 1, 0], "rotation": 30, "scale": [-2, 1],
+         "sprite": {"picture": "red", "size": [1.5, 1], "tint": "#ff000080"}},
+        {"id": "panel", "ui": true, "position": [300, 200], "scale": [0.5, 0.5],
+         "image": {"picture": "blue", "size": [200, 100], "fill": 0.25, "fillHorizontal": false},
+         "children": [{"id": "label", "position": [0, 40], "text": {"text": "Go", "size": 40, "color": "#00ff00"}},
+                      {"id": "icon", "position": [20, 0], "scale": [1, -1], "image": {"picture": "red", "size": [50, 50]}}]})");
+    auto l = buildDrawList(*engine);
+    ASSERT_EQ(l.items.size(), 4u);
+    const DrawItem& s = l.items[0];
+    // 720 px for 10 units: 72 px a unit, centre of the screen at the camera.
+    EXPECT_FLOAT_EQ(s.centre.x, 640 + 2 * 72);
+    EXPECT_FLOAT_EQ(s.centre.y, 360 - 1 * 72);
+    EXPECT_FLOAT_EQ(s.size.x, 1.5f * 2 * 72);
+    EXPECT_FLOAT_EQ(s.size.y, 72);
+    EXPECT_TRUE(s.flipX);
+    EXPECT_FALSE(s.flipY);
+    EXPECT_FLOAT_EQ(s.angle, -30)
+        << "counter-clockwise in the world is clockwise-negative on screen";
+    EXPECT_EQ(s.tint.a, 128);
+
+    const DrawItem& panel = l.items[1];
+    EXPECT_TRUE(panel.ui);
+    EXPECT_FLOAT_EQ(panel.size.x, 100);
+    EXPECT_FLOAT_EQ(panel.size.y, 50);
+    EXPECT_FLOAT_EQ(panel.fill, 0.25f);
+    EXPECT_FALSE(panel.horizontalFill);
+    const DrawItem& label = l.items[2];
+    EXPECT_EQ(label.kind, DrawItem::Kind::Text);
+    EXPECT_FLOAT_EQ(label.centre.y, 220)
+        << "children are placed in the parent's scaled canvas pixels";
+    EXPECT_FLOAT_EQ(label.textSize, 20);
+    EXPECT_EQ(label.tint, (Color{0, 255, 0, 255}));
+    EXPECT_TRUE(l.items[3].flipY);
+    EXPECT_FLOAT_EQ(l.items[3].size.y, 25);
+
+    // A camera shake moves what is drawn, the other way.
+    obj("cam").localPosition.x = 0.5f;
+    EXPECT_FLOAT_EQ(buildDrawList(*engine).items[0].centre.x, 640 + 1.5f * 72);
+}
+
+TEST_F(DrawList, ParticlesComeAfterSpritesAndFadeAsTheyAge) {
+    load(R"(
+        {"id": "top", "sprite": {"picture": "red", "layer": "draggedObjectLayer"}},
+        {"id": "fx", "particles": {"burst": 5, "life": 1, "colors": ["#ffffff"]}},
+        {"id": "ui", "ui": true, "image": {"picture": "red"}})");
+    obj("fx").particles->play();
+    auto fresh = buildDrawList(*engine);
+    EXPECT_EQ(order(fresh), (std::vector<std::string>{"top", "particle", "particle", "particle",
+                                                      "particle", "particle", "ui"}));
+    EXPECT_EQ(fresh.items[1].tint.a, 255);
+    for (auto& p : obj("fx").particles->live) p.age = p.life * 0.9f;
+    auto old = buildDrawList(*engine);
+    EXPECT_LT(old.items[1].tint.a, 100);
+    EXPECT_LT(old.items[1].size.x, fresh.items[1].size.x);
+}
+
+}  // namespace
+}  // namespace sp::test

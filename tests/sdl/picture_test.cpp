@@ -1,0 +1,251 @@
+// The picture rasteriser: shapes, layers, glyph layers, and what bad descriptions do.
+#include "app/sdl/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace sp::gfx {
+namespace {
+
+using nlohmann::json;
+
+Image draw(const char* desc, int w = 100, int h = 100, GlyphSource* g = nullptr) {
+    Image img;
+    std::string e = drawPicture(json::parse(desc), w, h, g, img);
+    EXPECT_EQ(e, "") << desc;
+    return img;
+}
+
+::testing::AssertionResult near(Rgba got, Rgba want, int tol = 3) {
+    auto d = [](int a, int b) { return std::abs(a - b); };
+    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol &&
+        d(got.a, want.a) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got " << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
+           << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
+           << int(want.a);
+}
+
+const Rgba kClear{0, 0, 0, 0};
+const Rgba kRed{255, 0, 0, 255};
+
+TEST(Picture, CircleIsFilledInsideClearOutsideAndSoftAtTheEdge) {
+    Image img = draw(R"({"shape": "circle", "fill": "#ff0000"})");
+    EXPECT_TRUE(near(img.pixel(50, 50), kRed));
+    EXPECT_EQ(img.pixel(2, 2).a, 0);
+    EXPECT_EQ(img.pixel(97, 97).a, 0);
+    // Anti-aliased: along the edge some pixels are only partly covered.
+    int soft = 0;
+    for (int x = 0; x < 50; ++x) {
+        std::uint8_t a = img.pixel(x, 50).a;
+        soft += a > 0 && a < 255;
+    }
+    EXPECT_GE(soft, 1);
+    EXPECT_LE(soft, 2);
+}
+
+// Where each shape covers and where it leaves the canvas clear, in a 100 × 100 canvas.
+TEST(Picture, ShapesCoverWhereTheyShould) {
+    struct Case {
+        const char* desc;
+        std::vector<std::pair<int, int>> filled, clear;
+    };
+    const Case cases[] = {
+        {R"({"shape": "box", "fill": "#ff0000"})", {{1, 1}, {98, 98}, {50, 50}}, {}},
+        {R"({"shape": "roundbox", "radius": 0.3, "fill": "#ff0000"})",
+         {{50, 2}, {2, 50}, {50, 50}},
+         {{1, 1}, {98, 98}}},
+        {R"({"shape": "ellipse", "fill": "#ff0000", "scale": [1, 0.5]})",
+         {{5, 50}, {50, 30}},
+         {{50, 20}, {50, 80}}},
+        {R"({"shape": "star", "fill": "#ff0000"})", {{50, 50}, {50, 12}}, {{50, 97}, {20, 15}}},
+        {R"({"shape": "triangle", "fill": "#ff0000"})",
+         {{50, 10}, {5, 96}, {95, 96}},
+         {{5, 10}, {95, 10}}},
+        {R"({"shape": "polygon", "points": [[0, 0], [1, 0], [0, 1]], "fill": "#ff0000"})",
+         {{10, 10}, {80, 5}},
+         {{90, 90}}},
+        {R"({"shape": "polygon", "sides": 6, "fill": "#ff0000"})", {{50, 50}, {50, 3}}, {{2, 2}}},
+        {R"({"px": [100, 100], "shape": "line", "points": [[0.1, 0.5], [0.9, 0.5]], "width": 10, "fill": "#ff0000"})",
+         {{50, 50}, {12, 52}},
+         {{50, 40}, {50, 60}, {2, 50}}},
+        {R"({"px": [100, 100], "shape": "arc", "start": 0, "end": 180, "width": 10, "fill": "#ff0000"})",
+         {{50, 95}, {95, 50}},
+         {{50, 5}, {50, 50}}},
+        {R"({"shape": "heart", "fill": "#ff0000"})", {{50, 60}, {25, 30}}, {{50, 3}, {3, 97}}},
+        {R"({"shape": "circle", "fill": "#ff0000", "scale": 0.5, "offset": [0.25, 0]})",
+         {{75, 50}},
+         {{45, 50}, {25, 50}}},
+        {R"({"shape": "box", "fill": "#ff0000", "scale": [0.1, 1], "rotate": 90})",
+         {{10, 50}, {90, 50}},
+         {{50, 10}, {50, 90}}},
+    };
+    for (auto& c : cases) {
+        Image img = draw(c.desc);
+        for (auto [x, y] : c.filled)
+            EXPECT_GT(img.pixel(x, y).a, 200) << c.desc << " at " << x << "," << y;
+        for (auto [x, y] : c.clear)
+            EXPECT_EQ(img.pixel(x, y).a, 0) << c.desc << " at " << x << "," << y;
+    }
+}
+
+TEST(Picture, OutlineGradientLayersAndAlpha) {
+    // Widths count in the pixels of the description's canvas ("px"), whatever size it is drawn at.
+    Image ring = draw(
+        R"({"px": [50, 50], "shape": "circle", "fill": "#0000ff", "outline": "#ffffff", "outlineWidth": 5})");
+    EXPECT_TRUE(near(ring.pixel(50, 50), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(ring.pixel(50, 5), {255, 255, 255, 255}));
+
+    Image grad = draw(R"({"shape": "box", "fill": "#ffffff", "gradient": "#000000"})");
+    EXPECT_GT(grad.pixel(50, 2).r, 240);
+    EXPECT_LT(grad.pixel(50, 97).r, 15);
+    EXPECT_NEAR(grad.pixel(50, 50).r, 127, 6);
+
+    // Later layers cover earlier ones; alpha and grey change only their own layer.
+    Image stack = draw(R"({"layers": [
+        {"shape": "box", "fill": "#ff0000"},
+        {"shape": "box", "fill": "#00ff00", "scale": [0.5, 1], "offset": [0.25, 0]},
+        {"shape": "box", "fill": "#0000ff", "scale": [1, 0.2], "offset": [0, 0.4], "alpha": 0.5},
+        {"shape": "box", "fill": "#ff0000", "scale": [0.2, 0.2], "offset": [-0.3, -0.3], "grey": true}]})");
+    EXPECT_TRUE(near(stack.pixel(20, 50), kRed));
+    EXPECT_TRUE(near(stack.pixel(80, 50), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(stack.pixel(20, 95), {128, 0, 127, 255}, 4));
+    Rgba grey = stack.pixel(20, 20);
+    EXPECT_EQ(grey.r, grey.g);
+    EXPECT_EQ(grey.g, grey.b);
+}
+
+// A glyph source that draws every emoji as a red 20 × 10 block and text as white.
+struct FakeGlyphs : GlyphSource {
+    int asked = 0;
+    Image emoji(const std::string&) override {
+        ++asked;
+        Image img(20, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                std::uint8_t* p = img.at(x, y);
+                p[0] = 255, p[3] = 255;
+            }
+        return img;
+    }
+    Image text(const std::string&, bool, int h) override {
+        Image img(h * 2, h);
+        std::fill(img.px.begin(), img.px.end(), 255);
+        return img;
+    }
+};
+
+TEST(Picture, GlyphLayersKeepTheirShapeAndTakeTheirColour) {
+    FakeGlyphs g;
+    Image e = draw(R"({"emoji": "⭐"})", 100, 100, &g);
+    EXPECT_EQ(g.asked, 1);
+    // 20 × 10 fits the square canvas as 100 × 50, centred.
+    EXPECT_TRUE(near(e.pixel(50, 50), kRed));
+    EXPECT_TRUE(near(e.pixel(3, 50), kRed));
+    EXPECT_EQ(e.pixel(50, 20).a, 0);
+    EXPECT_EQ(e.pixel(50, 80).a, 0);
+
+    Image t = draw(R"({"text": "Hi", "color": "#00ff00"})", 100, 100, &g);
+    EXPECT_TRUE(near(t.pixel(50, 50), {0, 255, 0, 255}));
+
+    // Without glyphs the layer is left out and the rest still draws.
+    Image none = draw(R"({"layers": [{"shape": "box", "fill": "#ff0000"}, {"emoji": "⭐"}]})", 40,
+                      40, nullptr);
+    EXPECT_TRUE(near(none.pixel(20, 20), kRed));
+}
+
+TEST(Picture, BadDescriptionsSayWhatIsWrongAndDrawAPlaceholder) {
+    struct Case {
+        const char* desc;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"("circle")", "expected a picture description"},
+        {R"({"shape": "circle", "fil": "#ff0000"})", "unknown key 'fil'"},
+        {R"({"shape": "blob"})", "unknown shape 'blob'"},
+        {R"({"shape": "circle", "fill": "red"})", "\"fill\" expects a colour"},
+        {R"({"shape": "circle", "fill": "#12345g"})", "\"fill\" expects a colour"},
+        {R"({"shape": "polygon"})", "needs \"points\" or \"sides\""},
+        {R"({"shape": "polygon", "points": [[0, 0], [1, 1]]})", "3 to 256 points"},
+        {R"({"shape": "line", "points": [[0, 0], ["a", 1]]})", "points [x, y]"},
+        {R"({"shape": "circle", "scale": -1})", "\"scale\" expects values from 0"},
+        {R"({"shape": "circle", "emoji": "⭐"})", "exactly one of"},
+        {R"({"layers": []})", "non-empty array"},
+        {R"({"layers": [{"shape": "box"}, {"shape": "box", "radius": 2}]})", "layer 1: \"radius\""},
+        {R"({"px": [0, 10], "shape": "box"})", "\"px\" expects"},
+        {R"({"layers": [{"shape": "box"}], "size": 3})", "unknown key 'size'"},
+        {R"({"shape": "arc", "start": 90, "end": 10})", "\"end\" must be larger"},
+        {R"({"text": ""})", "non-empty string"},
+    };
+    for (auto& c : cases) {
+        json j = json::parse(c.desc);
+        std::string why = checkPicture(j);
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.desc << " -> " << why;
+        Image img;
+        EXPECT_EQ(drawPicture(j, 32, 16, nullptr, img), why);
+        ASSERT_EQ(img.w, 32);
+        ASSERT_EQ(img.h, 16);
+        EXPECT_EQ(img.pixel(16, 8).a, 255) << "a placeholder is opaque and visible";
+    }
+}
+
+TEST(Picture, SizeAndColoursParse) {
+    EXPECT_EQ(pictureSize(json::parse(R"({"shape": "box"})")).w, 256);
+    Size s = pictureSize(json::parse(R"({"px": [640, 400], "layers": [{"shape": "box"}]})"));
+    EXPECT_EQ(s.w, 640);
+    EXPECT_EQ(s.h, 400);
+    Rgba c;
+    ASSERT_TRUE(parseColour("#10A0ff80", c));
+    EXPECT_EQ(c, (Rgba{16, 160, 255, 128}));
+    for (const char* bad : {"", "#fff", "10a0ff", "#10a0ff8", "#zzzzzz"})
+        EXPECT_FALSE(parseColour(bad, c)) << bad;
+}
+
+TEST(Picture, ResizeAveragesWhenShrinkingAndBleedKeepsEdgesClean) {
+    Image checker(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t v = (x + y) % 2 ? 255 : 0;
+            std::uint8_t* p = checker.at(x, y);
+            p[0] = p[1] = p[2] = v, p[3] = 255;
+        }
+    Image small = resize(checker, 2, 2);
+    ASSERT_EQ(small.w, 2);
+    EXPECT_NEAR(small.pixel(0, 0).r, 128, 10);
+
+    // A transparent pixel next to red takes red's colour, not black.
+    Image edge(3, 1);
+    edge.at(0, 0)[0] = 255, edge.at(0, 0)[3] = 255;
+    bleedEdges(edge);
+    EXPECT_EQ(edge.pixel(1, 0), (Rgba{255, 0, 0, 0}));
+    EXPECT_EQ(edge.pixel(2, 0), kClear);
+}
+
+// Every picture the game ships draws: a typo in any description fails here, not on a child's
+// screen.
+TEST(Picture, EveryShippedPictureDraws) {
+    namespace fs = std::filesystem;
+    FakeGlyphs g;
+    int count = 0;
+    for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / "pictures")) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        json all = json::parse(in);
+        for (auto& [name, desc] : all.items()) {
+            ++count;
+            EXPECT_EQ(checkPicture(desc), "") << f.path().filename() << ": " << name;
+            Image img;
+            drawPicture(desc, 48, 48, &g, img);
+            bool any = false;
+            for (std::size_t i = 3; i < img.px.size() && !any; i += 4) any = img.px[i] > 0;
+            EXPECT_TRUE(any) << name << " draws nothing at all";
+        }
+    }
+    EXPECT_GT(count, 20);
+}
+
+}  // namespace
+}  // namespace sp::gfx

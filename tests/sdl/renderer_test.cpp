@@ -1,0 +1,156 @@
+// Painting with SDL's software renderer into a plain surface: no display needed.
+#include "app/sdl/renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/sdl/fonts.h"
+#include "app/sdl/textures.h"
+#include "tests/sdl/front_fixture.h"
+
+namespace sp::front {
+namespace {
+
+class Paint : public ::testing::Test {
+  protected:
+    Paint() {
+        catalog.load(test::frontAssets());
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 300, 100, 32, SDL_PIXELFORMAT_RGBA32);
+        r = SDL_CreateSoftwareRenderer(surface);
+        fonts = std::make_unique<Fonts>([this](const std::string& l) { said.push_back(l); });
+        tex = std::make_unique<Textures>(r, catalog, *fonts,
+                                         [this](const std::string& l) { said.push_back(l); });
+        tex->exact = true;
+        painter = std::make_unique<Renderer>(r, *tex);
+    }
+    ~Paint() override {
+        painter.reset();
+        tex.reset();
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surface);
+    }
+    // Paints on a canvas as big as the surface, unless told otherwise.
+    void paint(std::vector<DrawItem> items, Vec2 logical = {300, 100}) {
+        DrawList l;
+        l.background = {0, 0, 0, 255};
+        l.items = std::move(items);
+        painter->draw(l, Viewport::fit(surface->w, surface->h, logical), Overlay{}, 1.f / 60);
+        SDL_RenderFlush(r);
+    }
+    Color at(int x, int y) {
+        const auto* p =
+            static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static DrawItem image(const char* pic, Vec2 centre, Vec2 size) {
+        DrawItem d;
+        d.ui = true;
+        d.picture = pic;
+        d.centre = centre;
+        d.size = size;
+        return d;
+    }
+
+    AssetCatalog catalog;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* r = nullptr;
+    std::unique_ptr<Fonts> fonts;
+    std::unique_ptr<Textures> tex;
+    std::unique_ptr<Renderer> painter;
+    std::vector<std::string> said;
+};
+
+const Color kBlack{0, 0, 0, 255};
+const Color kRed{255, 0, 0, 255};
+
+TEST_F(Paint, FillAmountDrawsPartOfThePicture) {
+    DrawItem half = image("red", {150, 50}, {300, 100});
+    half.fill = 0.5f;
+    paint({half});
+    EXPECT_EQ(at(10, 50), kRed);
+    EXPECT_EQ(at(140, 50), kRed);
+    EXPECT_EQ(at(160, 50), kBlack);
+    EXPECT_EQ(at(290, 50), kBlack);
+
+    // Upright bars fill from the bottom; nothing at all at 0.
+    DrawItem up = image("red", {150, 50}, {300, 100});
+    up.fill = 0.25f;
+    up.horizontalFill = false;
+    paint({up});
+    EXPECT_EQ(at(150, 95), kRed);
+    EXPECT_EQ(at(150, 60), kBlack);
+    DrawItem none = image("red", {150, 50}, {300, 100});
+    none.fill = 0;
+    paint({none});
+    EXPECT_EQ(at(150, 50), kBlack);
+}
+
+TEST_F(Paint, TintAndLaterItemsOnTop) {
+    DrawItem blue = image("blue", {100, 50}, {100, 100});
+    blue.tint = {255, 255, 128, 255};
+    DrawItem red = image("red", {150, 50}, {100, 100});
+    paint({blue, red});
+    EXPECT_EQ(at(60, 50), (Color{0, 0, 128, 255}));
+    EXPECT_EQ(at(120, 50), kRed);
+    EXPECT_EQ(at(250, 50), kBlack);
+}
+
+TEST_F(Paint, TheCanvasKeepsItsShapeInsideBars) {
+    // A 150 × 100 canvas in a 300 × 100 surface: 75 px bars on each side.
+    paint({image("red", {75, 50}, {150, 100})}, {150, 100});
+    EXPECT_EQ(at(10, 50), (Color{24, 26, 40, 255}));
+    EXPECT_EQ(at(80, 50), kRed);
+    EXPECT_EQ(at(220, 50), kRed);
+    EXPECT_EQ(at(290, 50), (Color{24, 26, 40, 255}));
+    // Nothing drawn spills into the bars.
+    paint({image("red", {75, 50}, {600, 100})}, {150, 100});
+    EXPECT_EQ(at(10, 50), (Color{24, 26, 40, 255}));
+}
+
+TEST(Viewport, FitsAndMapsBack) {
+    struct Case {
+        int w, h;
+        float scale, ox, oy;
+    };
+    const Case cases[] = {{1280, 720, 1, 0, 0},
+                          {2560, 1440, 2, 0, 0},
+                          {1280, 1024, 1, 0, 152},
+                          {1920, 720, 1, 320, 0},
+                          {640, 720, 0.5f, 0, 180}};
+    for (auto& c : cases) {
+        Viewport v = Viewport::fit(c.w, c.h, {1280, 720});
+        EXPECT_FLOAT_EQ(v.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(v.ox, c.ox) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(v.oy, c.oy) << c.w << "x" << c.h;
+        Vec2 back = v.toCanvas({c.ox + 640 * c.scale, c.oy + 360 * c.scale});
+        EXPECT_FLOAT_EQ(back.x, 640);
+        EXPECT_FLOAT_EQ(back.y, 360);
+    }
+}
+
+TEST_F(Paint, PicturesThatCannotBeDrawnShowAPlaceholderAndAreSaidOnce) {
+    paint({image("nowhere", {50, 50}, {80, 80}), image("typo", {200, 50}, {80, 80})});
+    paint({image("nowhere", {50, 50}, {80, 80}), image("typo", {200, 50}, {80, 80})});
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("picture 'nowhere'"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("unknown key 'fil'"), std::string::npos) << said[1];
+    EXPECT_NE(at(50, 50), kBlack);
+    EXPECT_NE(at(200, 50), kBlack);
+}
+
+TEST_F(Paint, PicturesAreBuiltOnceForEachSizeTheyAreDrawnAt) {
+    tex->exact = false;
+    paint({image("red", {50, 50}, {40, 40})});
+    paint({image("red", {50, 50}, {40, 40}), image("red", {150, 50}, {39, 39})});
+    EXPECT_EQ(tex->built(), 1);
+    paint({image("red", {150, 50}, {100, 100})});
+    EXPECT_EQ(tex->built(), 2) << "a much bigger one gets a sharper texture";
+    paint({image("red", {150, 50}, {95, 95}), image("red", {50, 50}, {40, 40})});
+    EXPECT_EQ(tex->built(), 2);
+    tex->dropAll();
+    paint({image("red", {50, 50}, {40, 40})});
+    EXPECT_EQ(tex->built(), 3);
+}
+
+}  // namespace
+}  // namespace sp::front
