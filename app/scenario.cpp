@@ -112,7 +112,8 @@ const char* ScenarioRunner::help() {
                          within 1e-4, true/false, vectors x,y,z, an object's name or none
   expect sprite OBJ NAME | expect layer OBJ NAME | expect scale OBJ X,Y
   expect sound CLIP | expect nosound CLIP     since the previous sound check
-  expect log TEXT | expect nolog TEXT         since the previous log check
+  expect log TEXT | expect nolog TEXT         since the previous log check (a found line
+                         moves the mark just past it, so successive checks follow the order)
   expect pref KEY | expect nopref KEY
   expect count TAG N     active objects with that tag
   expect flag OBJ NAME true|false    an animator flag of that object
@@ -613,9 +614,14 @@ void ScenarioRunner::expect(const std::vector<std::string>& t, const std::string
         if (rest.empty()) return fail("'expect " + what + "' needs a text");
         auto& lines = engine_.console().lines();
         bool found = false;
-        for (size_t i = logMark_; i < lines.size(); ++i)
-            if (lines[i] == rest) found = true;
-        logMark_ = lines.size();
+        size_t next = logMark_;  // a line not found moves nothing, so later checks still see theirs
+        for (size_t i = logMark_; i < lines.size() && !found; ++i)
+            if (lines[i] == rest) {
+                found = true;
+                next = i + 1;
+            }
+        // A found line moves the mark just past it, so successive checks read lines in order.
+        logMark_ = what == "log" ? next : lines.size();
         if (what == "log" && !found) fail("expected log line '" + rest + "', got none");
         if (what == "nolog" && found) fail("expected no log line '" + rest + "', got it");
     } else if (what == "pref" || what == "nopref") {

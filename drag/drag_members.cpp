@@ -11,15 +11,6 @@
 
 namespace sp {
 
-namespace {
-template <class C>
-CompRef<C> componentOf(const ObjRef& o, const char* field) {
-    CompRef<C> r(o);
-    r.obj.fieldName = field;
-    return r;
-}
-}  // namespace
-
 // ---- dragObjectScript ----
 
 void dragObjectScript::describe(ClassInfo<dragObjectScript>& c) {

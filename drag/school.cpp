@@ -1,5 +1,6 @@
 #include "drag/school.h"
 
+#include "drag/drag_item.h"
 #include "frame/frame_common.h"
 #include "frame/level_controller.h"
 #include "frame/progress.h"
@@ -30,20 +31,11 @@ void schoolMainScript::describe(ClassInfo<schoolMainScript>& c) {
         .method("callYouWin", &T::callYouWin);
 }
 
-namespace {
-// The animator of a referenced object, named after the field it fills.
-AnimatorRef animatorOf(const ObjRef& o, const char* field) {
-    AnimatorRef a(o);
-    a.obj.fieldName = field;
-    return a;
-}
-}  // namespace
-
 void schoolMainScript::sceneStart() {
     audioS = ownComponent<AudioSource>(*this, "audioS");
-    truckAnim = animatorOf(truck, "truckAnim");
-    Wheel1Anim = animatorOf(wheel1, "Wheel1Anim");
-    Wheel2Anim = animatorOf(wheel2, "Wheel2Anim");
+    truckAnim = componentOf<Animator>(truck, "truckAnim");
+    Wheel1Anim = componentOf<Animator>(wheel1, "Wheel1Anim");
+    Wheel2Anim = componentOf<Animator>(wheel2, "Wheel2Anim");
     truckAnim->setBool("move", false);
     Wheel1Anim->setBool("stop", true);
     Wheel2Anim->setBool("stop", true);

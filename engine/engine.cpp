@@ -101,10 +101,32 @@ std::string Engine::loadSceneFile(const std::string& path, int buildIndex) {
         console_.error(line);
         return line;
     }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Deep nesting would exhaust the stack while the parsed value is freed; no scene needs it.
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char ch : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    if (deepest > 64) {
+        std::string line = path + ": nested more than 64 levels deep";
+        console_.error(line);
+        return line;
+    }
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
         std::string msg = e.what();
         auto at = msg.find("parse error");
         std::string line = path + ": not valid JSON: " + (at == std::string::npos ? msg : msg.substr(at));
@@ -122,6 +144,11 @@ std::string Engine::loadSceneJson(const nlohmann::json& scene, const std::string
     } catch (const SceneError& e) {
         console_.error(e.what());
         return e.what();
+    } catch (const std::exception& e) {
+        // Anything the checks above missed is still one line, never a crash.
+        std::string line = label + ": malformed scene data (" + e.what() + ")";
+        console_.error(line);
+        return line;
     }
     install(std::move(loaded.objects), std::move(loaded.templates), buildIndex, label);
     return "";
@@ -152,7 +179,6 @@ void Engine::clearScene() {
     physics_ = std::make_unique<PhysicsWorld>();
     physicsTime_ = 0;
     staticBodies_.clear();
-    startedAudio_.clear();
     startedParticles_.clear();
 }
 
@@ -414,6 +440,10 @@ static std::shared_ptr<GameObject> cloneTree(const GameObject& src,
     if (src.button) c->button = std::make_unique<UIButton>(*src.button);
     if (src.text) c->text = std::make_unique<UIText>(*src.text);
     if (src.camera) c->camera = std::make_unique<Camera>(*src.camera);
+    if (c->audio) {
+        c->audio->wasActive = false;
+        c->audio->playing = false;
+    }
     if (c->collider) c->collider->id = -1;
     if (c->body) c->body->id = -1;
     if (c->animator) c->animator->current = -1;
@@ -607,14 +637,27 @@ bool Engine::loadPendingNow() {
     return true;
 }
 
+// A source plays its start clip each time its object comes on, and falls silent when it
+// goes off: a hidden music object is not heard.
+void Engine::syncAudio() {
+    for (auto& sp : objects_) {
+        GameObject& o = *sp;
+        if (!o.audio || o.destroyed) continue;
+        bool on = o.activeInHierarchy();
+        if (on == o.audio->wasActive) continue;
+        o.audio->wasActive = on;
+        if (on && o.audio->playOnStart)
+            o.audio->play();
+        else if (!on && o.audio->playing)
+            o.audio->stop();
+    }
+}
+
 bool Engine::runStarts() {
+    syncAudio();
     for (auto& sp : snapshot()) {
         GameObject& o = *sp;
         if (o.destroyed || !o.activeInHierarchy()) continue;
-        if (o.audio && o.audio->playOnStart && !o.audio->playing && !startedAudio_.count(o.serial)) {
-            startedAudio_.insert(o.serial);
-            o.audio->play();
-        }
         if (o.particles && o.particles->playOnStart && !startedParticles_.count(o.serial)) {
             startedParticles_.insert(o.serial);
             o.particles->play();
@@ -740,6 +783,8 @@ bool Engine::runPointer() {
     };
 
     if (input_.pointerPressedThisFrame()) {
+        // Objects switched on or moved since the last step must be touchable now.
+        syncBeforeStep();
         pressStart_ = s;
         lastPointer_ = s;
         dragging_ = false;
@@ -946,6 +991,7 @@ void Engine::tick(float realDt) {
         ok = runFrameHook("lateFrameTick", &Behaviour::lateFrameTick);
     }
     removeDestroyed();
+    syncAudio();
     if (prefs_) {
         std::string e = prefs_->takeNewError();
         if (!e.empty()) console_.error(e);

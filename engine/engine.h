@@ -196,6 +196,7 @@ private:
     void syncAfterStep();
     void deliverContacts();
     bool runStarts();
+    void syncAudio();
     bool runPhysics();
     bool runPointer();
     bool runFrameHook(const char* hook, void (Behaviour::*fn)());
@@ -237,7 +238,7 @@ private:
     bool anyDestroyed_ = false;
     bool sceneChangedInFrame_ = false;
     std::unordered_map<std::uint64_t, BodyId> staticBodies_;  // colliders without a body
-    std::set<std::uint64_t> startedAudio_, startedParticles_;
+    std::set<std::uint64_t> startedParticles_;
 
     double gameTime_ = 0, realTime_ = 0, physicsTime_ = 0;
     float gameDt_ = 0, realDt_ = 0, timeScale_ = 1;

@@ -1,6 +1,7 @@
 #pragma once
 // How each kind of scene-set field is read from scene data and shown back.
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -60,6 +61,7 @@ struct FieldCodec<float> {
     static void load(float& v, const nlohmann::json& j, LoadContext& c, const char* n) {
         if (!j.is_number()) c.fail(n, "expected a number, got " + std::string(j.type_name()));
         v = j.get<float>();
+        if (!std::isfinite(v)) c.fail(n, "expected a finite number, got " + j.dump());
     }
     static nlohmann::json dump(const float& v) { return v; }
     static void bind(float&, const char*) {}
@@ -73,6 +75,7 @@ struct FieldCodec<double> {
     static void load(double& v, const nlohmann::json& j, LoadContext& c, const char* n) {
         if (!j.is_number()) c.fail(n, "expected a number, got " + std::string(j.type_name()));
         v = j.get<double>();
+        if (!std::isfinite(v)) c.fail(n, "expected a finite number, got " + j.dump());
     }
     static nlohmann::json dump(const double& v) { return v; }
     static void bind(double&, const char*) {}
@@ -108,7 +111,9 @@ struct FieldCodec<std::string> {
 
 inline float readNumber(const nlohmann::json& j, LoadContext& c, const std::string& n) {
     if (!j.is_number()) c.fail(n, "expected a number, got " + std::string(j.type_name()));
-    return j.get<float>();
+    float v = j.get<float>();
+    if (!std::isfinite(v)) c.fail(n, "expected a finite number, got " + j.dump());
+    return v;
 }
 
 template <>

@@ -125,6 +125,7 @@ struct AudioSource {
     bool playOnStart = false;
     int channel = -1;  // the backend's channel, one per source
     bool playing = false;
+    bool wasActive = false;  // engine bookkeeping: was its object on at the last look
     GameObject* owner = nullptr;
     void play();  // cuts off what this source played
     void playOneShot(const AudioClip& c);

@@ -423,6 +423,15 @@ struct PhysicsWorld::Impl : b2ContactListener {
     }
 };
 
+namespace {
+// Box2D asserts (and aborts the game) on NaN or infinite input; such values are refused here.
+bool finite(float v) { return std::isfinite(v); }
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+// Degrees to radians without overflow for angles that have spun many turns.
+float safeRadians(float deg) { return float(std::fmod(double(deg), 360.0) * 3.14159265358979323846 / 180.0); }
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -431,12 +440,12 @@ BodyId PhysicsWorld::createBody(const BodyDef& def, std::uint64_t userData) {
     const BodyId id = BodyId(w.bodies.size());
     b2BodyDef bd;
     bd.type = toB2(def.type);
-    bd.position = toB2(def.position);
-    bd.angle = degToRad(def.angleDeg);
-    bd.gravityScale = def.gravityScale;
+    bd.position = finite(def.position) ? toB2(def.position) : b2Vec2(0, 0);
+    bd.angle = safeRadians(finiteOr(def.angleDeg, 0));
+    bd.gravityScale = finiteOr(def.gravityScale, 1);
     bd.fixedRotation = def.fixedRotation;
-    bd.linearDamping = std::max(def.linearDamping, 0.0f);
-    bd.angularDamping = std::max(def.angularDamping, 0.0f);
+    bd.linearDamping = std::max(finiteOr(def.linearDamping, 0), 0.0f);
+    bd.angularDamping = std::max(finiteOr(def.angularDamping, 0), 0.0f);
     bd.bullet = def.bullet;
     bd.enabled = def.enabled;
     bd.userData.pointer = static_cast<uintptr_t>(id);
@@ -566,6 +575,7 @@ BodyType PhysicsWorld::type(BodyId id) const {
 }
 
 void PhysicsWorld::setVelocity(BodyId id, Vec2 v) {
+    if (!finite(v)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->SetLinearVelocity(toB2(v));
 }
 
@@ -575,21 +585,24 @@ Vec2 PhysicsWorld::velocity(BodyId id) const {
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, float degPerSec) {
+    if (!finite(degPerSec)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->SetAngularVelocity(degToRad(degPerSec));
 }
 
 void PhysicsWorld::addForce(BodyId id, Vec2 force) {
     // Box2D clears forces after every step, which gives the one-step lifetime.
+    if (!finite(force)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->ApplyForceToCenter(toB2(force), true);
 }
 
 void PhysicsWorld::addImpulse(BodyId id, Vec2 impulse) {
+    if (!finite(impulse)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->ApplyLinearImpulseToCenter(toB2(impulse), true);
 }
 
 void PhysicsWorld::movePosition(BodyId id, Vec2 target) {
     Impl::Body* b = impl_->body(id);
-    if (!b || b->b->GetType() == b2_staticBody) return;
+    if (!b || b->b->GetType() == b2_staticBody || !finite(target)) return;
     b->hasMove = true;
     b->moveTarget = target;
 }
@@ -597,9 +610,9 @@ void PhysicsWorld::movePosition(BodyId id, Vec2 target) {
 void PhysicsWorld::setTransform(BodyId id, Vec2 pos, float angleDeg) {
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
-    if (!b) return;
+    if (!b || !finite(pos) || !finite(angleDeg)) return;
     b->hasMove = false;  // the latest placement wins
-    b->b->SetTransform(toB2(pos), degToRad(angleDeg));
+    b->b->SetTransform(toB2(pos), safeRadians(angleDeg));
     w.wakeAround(b->b);
 }
 
@@ -614,6 +627,7 @@ float PhysicsWorld::angleDeg(BodyId id) const {
 }
 
 void PhysicsWorld::setGravityScale(BodyId id, float s) {
+    if (!finite(s)) return;
     if (Impl::Body* b = impl_->body(id)) {
         b->b->SetGravityScale(s);
         b->b->SetAwake(true);  // a sleeping body would not feel the change

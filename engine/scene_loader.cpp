@@ -1,5 +1,6 @@
 #include "engine/scene_loader.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,6 +21,13 @@ const std::set<std::string> kObjectKeys{
     "text", "camera", "behaviours", "children", "comment"};
 
 std::string typeOf(const json& j) { return j.type_name(); }
+
+// A string member, or "" when it is missing or of another type (the reader reports those).
+std::string stringAt(const json& j, const char* key) {
+    if (!j.is_object()) return "";
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
 
 void checkKeys(const json& j, const std::set<std::string>& allowed, const LoadContext& c,
                const std::string& what) {
@@ -56,6 +64,20 @@ T get(const json& obj, const char* key, T fallback, LoadContext& c, const std::s
     return v;
 }
 
+// Numbers far outside any scene's scale overflow inside the physics; refuse them here.
+void within(float v, float limit, const LoadContext& c, const std::string& field) {
+    if (!(std::fabs(v) <= limit)) c.fail(field, "expected a value within +-" + std::to_string(long(limit)));
+}
+void within(Vec2 v, float limit, const LoadContext& c, const std::string& field) {
+    within(v.x, limit, c, field);
+    within(v.y, limit, c, field);
+}
+void within(Vec3 v, float limit, const LoadContext& c, const std::string& field) {
+    within(v.x, limit, c, field);
+    within(v.y, limit, c, field);
+    within(v.z, limit, c, field);
+}
+
 }  // namespace
 
 std::shared_ptr<GameObject> loadObjectId(const json& j, LoadContext& c, const char* n) {
@@ -83,6 +105,13 @@ json SceneLoader::expand(const json& scene, int depth) {
     json out = json::object();
     out["objects"] = json::array();
     out["templates"] = json::array();
+    // The scene's own objects come first; shared ones (the frame's panels) after them, so
+    // they draw and take touches above the activity.
+    for (const char* k : {"objects", "templates"}) {
+        if (!scene.contains(k)) continue;
+        if (!scene[k].is_array()) fail("", k, "expected an array of objects");
+        for (auto& o : scene[k]) out[k].push_back(o);
+    }
     if (scene.contains("uses")) {
         if (depth > 4) fail("", "uses", "shared files nest too deeply");
         const json& uses = scene["uses"];
@@ -102,11 +131,6 @@ json SceneLoader::expand(const json& scene, int depth) {
             for (auto& o : sub["templates"]) out["templates"].push_back(o);
         }
     }
-    for (const char* k : {"objects", "templates"}) {
-        if (!scene.contains(k)) continue;
-        if (!scene[k].is_array()) fail("", k, "expected an array of objects");
-        for (auto& o : scene[k]) out[k].push_back(o);
-    }
     if (scene.contains("overrides")) {
         const json& ov = scene["overrides"];
         if (!ov.is_object()) fail("", "overrides", "expected an object of changes by object id");
@@ -115,7 +139,7 @@ json SceneLoader::expand(const json& scene, int depth) {
             // Find the object (also nested) by id.
             std::function<json*(json&)> findIn = [&](json& list) -> json* {
                 for (auto& o : list) {
-                    if (o.is_object() && o.value("id", "") == id) return &o;
+                    if (o.is_object() && stringAt(o, "id") == id) return &o;
                     if (o.is_object() && o.contains("children") && o["children"].is_array())
                         if (json* f = findIn(o["children"])) return f;
                 }
@@ -131,7 +155,7 @@ json SceneLoader::expand(const json& scene, int depth) {
                         bool merged = false;
                         if (nb.is_object() && nb.contains("class"))
                             for (auto& eb : (*target)["behaviours"])
-                                if (eb.is_object() && eb.value("class", "") == nb.value("class", "")) {
+                                if (eb.is_object() && stringAt(eb, "class") == stringAt(nb, "class")) {
                                     for (auto& [fk, fv] : nb.items())
                                         if (fk == "fields" && fv.is_object() && eb.contains("fields"))
                                             for (auto& [ff, fvv] : fv.items()) eb["fields"][ff] = fvv;
@@ -175,6 +199,9 @@ void SceneLoader::readObject(const json& j, GameObject* parent, bool isTemplate,
     o->localRotation = get<float>(j, "rotation", 0.f, c, "object");
     o->localScale = get<Vec3>(j, "scale", Vec3{1, 1, 1}, c, "object");
     if (j.contains("scale") && j["scale"].is_array() && j["scale"].size() == 2) o->localScale.z = 1;
+    within(o->localPosition, 1e5f, c, "position");
+    within(o->localRotation, 1e6f, c, "rotation");
+    within(o->localScale, 1e3f, c, "scale");
     if (parent) o->setParent(parent, false);
     byId_[id] = o;
     out.push_back(o);
@@ -239,6 +266,16 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         sh.friction = get<float>(*s, "friction", 0.4f, c, "collider");
         sh.restitution = get<float>(*s, "bounce", 0.f, c, "collider");
         sh.density = get<float>(*s, "density", 1.f, c, "collider");
+        within(sh.size, 1e4f, c, "collider.size");
+        within(sh.radius, 1e4f, c, "collider.radius");
+        within(sh.offset, 1e4f, c, "collider.offset");
+        within(sh.angleDeg, 1e6f, c, "collider.angle");
+        for (auto& p : sh.points) within(p, 1e4f, c, "collider.points");
+        within(sh.density, 1e6f, c, "collider.density");
+        within(sh.friction, 1e3f, c, "collider.friction");
+        within(sh.restitution, 1e3f, c, "collider.bounce");
+        if (sh.friction < 0 || sh.restitution < 0 || sh.density < 0)
+            c.fail("collider", "friction, bounce and density must be 0 or more");
     }
     if (auto* s = section("body", {"type", "gravityScale", "mass", "fixedRotation", "damping",
                                    "angularDamping", "bullet"})) {
@@ -259,6 +296,12 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         d.linearDamping = get<float>(*s, "damping", 0.f, c, "body");
         d.angularDamping = get<float>(*s, "angularDamping", 0.05f, c, "body");
         d.bullet = get<bool>(*s, "bullet", false, c, "body");
+        if (d.linearDamping < 0 || d.angularDamping < 0) c.fail("body.damping", "expected a damping of 0 or more");
+        within(d.gravityScale, 1e3f, c, "body.gravityScale");
+        within(d.mass, 1e6f, c, "body.mass");
+        within(d.linearDamping, 1e3f, c, "body.damping");
+        within(d.angularDamping, 1e3f, c, "body.angularDamping");
+        if (d.mass < 0) c.fail("body.mass", "expected a mass of 0 (from the collider) or more");
     }
     if (auto* s = section("audio", {"clip", "loop", "playOnStart", "mute", "volume"})) {
         o.audio = std::make_unique<AudioSource>();

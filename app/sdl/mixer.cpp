@@ -4,8 +4,10 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "app/sdl/synth.h"
 
@@ -30,7 +32,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
     std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError)));
     Mix_AllocateChannels(16);
     m->allocated_ = 16;
-    for (auto& [name, desc] : catalog.sounds()) m->chunk(name);
+    m->synthesiseAll();
     return m;
 }
 
@@ -40,6 +42,39 @@ MixerAudio::~MixerAudio() {
         if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Every described sound, made on all cores at once: start-up waits only for the longest.
+void MixerAudio::synthesiseAll() {
+    std::vector<std::pair<std::string, const nlohmann::json*>> todo;
+    for (auto& [name, desc] : catalog_.sounds()) todo.push_back({name, &desc});
+    std::vector<std::vector<float>> samples(todo.size());
+    std::vector<std::string> problems(todo.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < todo.size();)
+            problems[i] = sfx::synthesise(*todo[i].second, samples[i]);
+    };
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (std::size_t i = 0; i < todo.size(); ++i) load(todo[i].first, problems[i], samples[i]);
+}
+
+void MixerAudio::load(const std::string& clip, std::string problem,
+                      const std::vector<float>& samples) {
+    Mix_Chunk* c = nullptr;
+    if (problem.empty()) {
+        std::vector<std::uint8_t> wav = sfx::toWav(samples);
+        // The mixer converts to the device's format while loading.
+        c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+        if (!c) problem = std::string("the mixer refuses it (") + Mix_GetError() + ")";
+    }
+    if (!problem.empty() && said_.insert(clip).second)
+        sayError_("sound '" + clip + "': " + problem + "; it stays silent");
+    chunks_[clip] = c;
 }
 
 Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
@@ -56,13 +91,8 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
             problem = std::string("cannot load ") + path + " (" + Mix_GetError() + ")";
     } else if (const nlohmann::json* desc = catalog_.sound(clip)) {
         std::vector<float> samples;
-        problem = sfx::synthesise(*desc, samples);
-        if (problem.empty()) {
-            std::vector<std::uint8_t> wav = sfx::toWav(samples);
-            // The mixer converts to the device's format while loading.
-            c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
-            if (!c) problem = std::string("the mixer refuses it (") + Mix_GetError() + ")";
-        }
+        load(clip, sfx::synthesise(*desc, samples), samples);
+        return chunks_[clip];
     } else {
         problem = "not described in assets/sounds";
     }

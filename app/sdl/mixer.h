@@ -40,6 +40,8 @@ class MixerAudio : public AudioBackend {
   private:
     MixerAudio(const AssetCatalog& catalog, std::function<void(const std::string&)> sayError);
     Mix_Chunk* chunk(const std::string& clip);
+    void synthesiseAll();
+    void load(const std::string& clip, std::string problem, const std::vector<float>& samples);
     void applyVolume(int ch);
 
     struct Channel {

@@ -40,7 +40,9 @@ struct Layer {
     float inner = 0.45f;
     int sides = 0;
     float width = 12;
-    float round = 0;  // px: polygons, triangles, stars and hearts grow soft corners
+    float round = 0;     // px: polygons, triangles, stars and hearts grow soft corners
+    float soft = 0;      // px: a blurred edge, for glows and spotlights
+    bool erase = false;  // cuts the layer's shape out of what is below
     float start = 0, end = 360;
     std::string text;
     Rgba color{255, 255, 255, 255};
@@ -50,10 +52,10 @@ struct Layer {
 };
 
 const std::set<std::string> kCommonKeys{"scale", "offset", "rotate", "grey",
-                                        "alpha", "flipX",  "comment"};
+                                        "erase", "alpha",  "flipX",  "comment"};
 const std::set<std::string> kShapeKeys{"shape",  "fill",   "gradient", "outline", "outlineWidth",
                                        "radius", "points", "spikes",   "inner",   "sides",
-                                       "width",  "start",  "end",      "round"};
+                                       "width",  "start",  "end",      "round",   "soft"};
 const std::set<std::string> kEmojiKeys{"emoji"};
 const std::set<std::string> kTextKeys{"text", "color", "bold"};
 
@@ -174,6 +176,7 @@ Layer readLayer(const json& j, Reader& r) {
     L.alpha = r.number(j, "alpha", 0, 1, 1);
     L.grey = r.flag(j, "grey");
     L.flipX = r.flag(j, "flipX");
+    L.erase = r.flag(j, "erase");
 
     if (L.kind == Kind::Emoji) {
         if (!j["emoji"].is_string() || j["emoji"].get<std::string>().empty())
@@ -212,6 +215,7 @@ Layer readLayer(const json& j, Reader& r) {
     L.sides = int(r.number(j, "sides", 3, 64, 0));
     L.width = r.number(j, "width", 0.1f, 1000, 12);
     L.round = r.number(j, "round", 0, 1000, 0);
+    L.soft = r.number(j, "soft", 0, 1000, 0);
     L.start = r.number(j, "start", -720, 720, 0);
     L.end = r.number(j, "end", -720, 720, 360);
     if (L.end <= L.start) r.fail("\"end\" must be larger than \"start\"");
@@ -443,8 +447,14 @@ struct Canvas {
     int w, h;
     std::vector<F4> px;
     Canvas(int w_, int h_) : w(w_), h(h_), px(std::size_t(w_) * std::size_t(h_)) {}
-    void over(int x, int y, F4 s, bool grey, float alpha) {
+    void over(int x, int y, F4 s, bool grey, float alpha, bool erase = false) {
         if (s.a <= 0) return;
+        if (erase) {
+            float k = 1 - std::clamp(s.a * alpha, 0.f, 1.f);
+            F4& d = px[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            d.r *= k, d.g *= k, d.b *= k, d.a *= k;
+            return;
+        }
         if (grey) {
             float l = 0.3f * s.r + 0.59f * s.g + 0.11f * s.b;
             s.r = s.g = s.b = l;
@@ -484,12 +494,14 @@ struct Frame {
 void drawShape(Canvas& cv, const Layer& L, const Frame& f, float unit) {
     Geometry g = prepare(L, f.half, unit);
     float ow = L.hasOutline ? L.outlineWidth * unit : 0;
-    float pad = g.halfWidth + g.soften + 2;
+    // A soft edge fades over `soft` pixels across the shape's edge instead of one.
+    float edge = std::max(1.f, L.soft * unit);
+    float pad = g.halfWidth + g.soften + edge + 2;
     if (L.shape == Shape::Polygon || L.shape == Shape::Line) {
         // Points may stand outside the box.
         for (auto& p : g.poly)
             pad = std::max(pad, std::max(std::fabs(p.x) - f.half.x, std::fabs(p.y) - f.half.y) +
-                                    g.halfWidth + g.soften + 2);
+                                    g.halfWidth + g.soften + edge + 2);
     }
     int x0, y0, x1, y1;
     f.bounds(pad, cv.w, cv.h, x0, y0, x1, y1);
@@ -498,9 +510,9 @@ void drawShape(Canvas& cv, const Layer& L, const Frame& f, float unit) {
         for (int x = x0; x < x1; ++x) {
             V2 p = f.local(float(x) + 0.5f, float(y) + 0.5f);
             float d = g.dist(p);
-            float all = std::clamp(0.5f - d, 0.f, 1.f);
+            float all = std::clamp(0.5f - d / edge, 0.f, 1.f);
             if (all <= 0) continue;
-            float in = ow > 0 ? std::clamp(0.5f - (d + ow), 0.f, 1.f) : all;
+            float in = ow > 0 ? std::clamp(0.5f - (d + ow) / edge, 0.f, 1.f) : all;
             F4 out{};
             if (L.hasFill && in > 0) {
                 float t = std::clamp((p.y + f.half.y) / std::max(1e-3f, 2 * f.half.y), 0.f, 1.f);
@@ -510,7 +522,7 @@ void drawShape(Canvas& cv, const Layer& L, const Frame& f, float unit) {
                 F4 o = premul(L.hasOutline ? L.outline : none, all - in);
                 out.r += o.r, out.g += o.g, out.b += o.b, out.a += o.a;
             }
-            cv.over(x, y, out, L.grey, L.alpha);
+            cv.over(x, y, out, L.grey, L.alpha, L.erase);
         }
 }
 
@@ -548,7 +560,7 @@ void drawImage(Canvas& cv, const Layer& L, const Frame& f, const Image& glyph, R
             V2 p = f.local(float(x) + 0.5f, float(y) + 0.5f);
             F4 c = samplePremul(fitted, p.x + float(tw) / 2 - 0.5f, p.y + float(th) / 2 - 0.5f);
             c.r *= cr * ca, c.g *= cg * ca, c.b *= cb * ca, c.a *= ca;
-            cv.over(x, y, c, L.grey, L.alpha);
+            cv.over(x, y, c, L.grey, L.alpha, L.erase);
         }
 }
 

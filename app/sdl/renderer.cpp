@@ -38,6 +38,15 @@ Vec2 toDevice(const Viewport& vp, Vec2 c) {
     return {vp.ox + c.x * vp.scale, vp.oy + c.y * vp.scale};
 }
 
+// Nothing of it can show: off the output, or too big to be anything but a mistake.
+bool unseen(const Viewport& vp, Vec2 c, float w, float h) {
+    if (!(w > 0.5f && h > 0.5f) || !std::isfinite(c.x) || !std::isfinite(c.y)) return true;
+    float r = 0.5f * std::sqrt(w * w + h * h);
+    if (c.x + r < 0 || c.y + r < 0 || c.x - r > float(vp.outW) || c.y - r > float(vp.outH))
+        return true;
+    return w * h > 64.f * float(vp.outW) * float(vp.outH);
+}
+
 SDL_RendererFlip flips(const DrawItem& d) {
     int f = SDL_FLIP_NONE;
     if (d.flipX) f |= SDL_FLIP_HORIZONTAL;
@@ -75,14 +84,14 @@ float Renderer::ease(std::uint64_t serial, float target, float dt,
 void Renderer::picture(const DrawItem& d, const Viewport& vp, float scale, float dim) {
     if (d.fill <= 0 || d.size.x <= 0 || d.size.y <= 0) return;
     float w = d.size.x * vp.scale * scale, h = d.size.y * vp.scale * scale;
-    if (w < 0.5f || h < 0.5f) return;
+    Vec2 c = toDevice(vp, d.centre);
+    if (unseen(vp, c, w, h)) return;
     SDL_Texture* t = tex_.picture(d.picture, w, h);
     if (!t) return;
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     SDL_SetTextureColorMod(t, mul(d.tint.r, dim), mul(d.tint.g, dim), mul(d.tint.b, dim));
     SDL_SetTextureAlphaMod(t, d.tint.a);
-    Vec2 c = toDevice(vp, d.centre);
     SDL_FRect dst = rectAt(c, w, h);
     if (d.fill >= 1) {
         SDL_RenderCopyExF(r_, t, nullptr, &dst, d.angle, nullptr, flips(d));
@@ -125,10 +134,12 @@ void Renderer::particle(const DrawItem& d, const Viewport& vp) {
     // One in three twinkles: bursts read as sparkles, not as dust.
     bool star = d.variant == 0;
     float drawn = star ? s * 1.6f : s;
+    if (unseen(vp, toDevice(vp, d.centre), drawn, drawn)) return;
     // Sizes change every frame as particles shrink: textures come in a few fixed sizes.
     float tex = 8;
     while (tex < drawn && tex < 128) tex *= 2;
-    SDL_Texture* t = tex_.own(star ? "twinkle" : "dot", ownPicture(star ? "twinkle" : "dot"), tex, tex);
+    SDL_Texture* t =
+        tex_.own(star ? "twinkle" : "dot", ownPicture(star ? "twinkle" : "dot"), tex, tex);
     if (!t) return;
     SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
     SDL_SetTextureAlphaMod(t, d.tint.a);
@@ -202,7 +213,7 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
     for (const DrawItem& d : list.items) {
         switch (d.kind) {
             case DrawItem::Kind::Particle:
-                particle(d, vp, particles++);
+                particle(d, vp);
                 break;
             case DrawItem::Kind::Text:
                 text(d, vp);

@@ -68,13 +68,12 @@ SDL_Texture* Textures::file(const std::string& name) {
 
 SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* desc,
                                   const std::string& problem, float w, float h) {
-    int want_w = std::clamp(int(std::ceil(w - 0.01f)), 4, kMaxSide);
-    int want_h = std::clamp(int(std::ceil(h - 0.01f)), 4, kMaxSide);
-    if (w > kMaxSide || h > kMaxSide) {
-        float k = float(kMaxSide) / std::max(w, h);
-        want_w = std::clamp(int(w * k), 4, kMaxSide);
-        want_h = std::clamp(int(h * k), 4, kMaxSide);
-    }
+    // Sizes come from scene data: keep them finite and within what a texture can be.
+    if (!(w >= 1)) w = 1;
+    if (!(h >= 1)) h = 1;
+    float k = std::min(1.f, float(kMaxSide) / std::max(w, h));
+    int want_w = std::clamp(int(std::ceil(w * k - 0.01f)), 4, kMaxSide);
+    int want_h = std::clamp(int(std::ceil(h * k - 0.01f)), 4, kMaxSide);
     auto& vs = pictures_[key];
     // Shrinking a little is sharp enough; growing is not.
     Variant* best = nullptr;

@@ -34,20 +34,21 @@ Vec2 logicalSize(const Engine& e) { return e.orientation() == "portrait" ? kPort
 class SceneMark {
   public:
     bool changed(const Engine& e) {
-        bool gone = !marks_.empty();
-        for (auto& m : marks_) gone = gone && m.expired();
-        if (!gone && !marks_.empty()) return false;
+        for (auto& m : marks_)
+            if (!m.expired()) return false;
         marks_.clear();
         for (auto* list : {&e.templates(), &e.objects()})
-            for (auto& o : *list) {
-                if (marks_.size() >= 6) break;
-                marks_.push_back(o);
-            }
-        return true;
+            for (auto& o : *list)
+                if (marks_.size() < 6) marks_.push_back(o);
+        // A scene with nothing in it yet is no reason to build everything again each frame.
+        bool first = first_;
+        first_ = false;
+        return first || !marks_.empty();
     }
 
   private:
     std::vector<std::weak_ptr<GameObject>> marks_;
+    bool first_ = true;
 };
 
 // Builds the textures a scene can show before its first frame, so play never stutters.
@@ -241,7 +242,6 @@ int runWindowed(const Options& opts) {
         return 1;
     }
 
-    int code = 0;
     {
         Vec2 logical = logicalSize(*engine);
         engine->setScreenSize(logical);
@@ -440,7 +440,7 @@ int runWindowed(const Options& opts) {
         SDL_DestroyWindow(window);
     }
     SDL_Quit();
-    return code;
+    return 0;
 }
 
 }  // namespace sp

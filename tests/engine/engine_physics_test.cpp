@@ -126,3 +126,23 @@ TEST_F(EngineTest, DestroyingInsideATriggerHookIsSafe) {
 }
 
 }  // namespace sp::test
+
+namespace sp::test {
+
+TEST_F(EngineTest, ObjectSwitchedOnIsTouchableInTheSameFrame) {
+    load(R"({"objects": [{"id": "cam", "camera": {}, "position": [0, 0, -10]},
+        {"id": "b", "name": "b", "active": false, "position": [2, 0], "collider": {},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "b"}}]}]})");
+    frames(1);
+    obj("b").setActive(true);
+    // A frame with no physics step: the press must still find it.
+    Vec2 at = engine->worldToScreen({2, 0, 0});
+    raw.pointer = at;
+    raw.fingers = {{0, at}};
+    engine->setInput(raw);
+    engine->tick(0.001f);
+    auto j = take();
+    EXPECT_NE(std::find(j.begin(), j.end(), "b:pointerPressed"), j.end());
+}
+
+}  // namespace sp::test

@@ -118,6 +118,21 @@ TEST(Picture, OutlineGradientLayersAndAlpha) {
     EXPECT_EQ(grey.g, grey.b);
 }
 
+TEST(Picture, EraseCutsHolesAndSoftBlursEdges) {
+    // A dark night with a soft round hole: what a torch or a scope shows.
+    Image night = draw(R"({"px": [100, 100], "layers": [
+        {"shape": "box", "fill": "#000000"},
+        {"shape": "circle", "scale": 0.5, "erase": true, "soft": 10}]})");
+    EXPECT_EQ(night.pixel(50, 50).a, 0);
+    EXPECT_EQ(night.pixel(3, 3).a, 255);
+    std::uint8_t rim = night.pixel(75, 50).a;  // on the circle's edge: half cut
+    EXPECT_GT(rim, 90);
+    EXPECT_LT(rim, 165);
+    std::uint8_t inside = night.pixel(72, 50).a;  // a little inside: still partly dark
+    EXPECT_GT(inside, 10);
+    EXPECT_LT(inside, rim);
+}
+
 // A glyph source that draws every emoji as a red 20 × 10 block and text as white.
 struct FakeGlyphs : GlyphSource {
     int asked = 0;

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/sdl/fonts.h"
 #include "app/sdl/textures.h"
 #include "tests/sdl/front_fixture.h"
@@ -136,6 +138,18 @@ TEST_F(Paint, PicturesThatCannotBeDrawnShowAPlaceholderAndAreSaidOnce) {
     EXPECT_NE(said[1].find("unknown key 'fil'"), std::string::npos) << said[1];
     EXPECT_NE(at(50, 50), kBlack);
     EXPECT_NE(at(200, 50), kBlack);
+}
+
+TEST_F(Paint, WhatCannotShowIsNeitherDrawnNorBuilt) {
+    const float nan = std::nanf("");
+    paint({image("red", {-500, 50}, {100, 100}), image("red", {150, 900}, {100, 100}),
+           image("red", {nan, 50}, {100, 100}), image("red", {150, 50}, {1e12f, 1e12f}),
+           image("red", {150, 50}, {nan, 40}), image("red", {150, 50}, {0, 40})});
+    EXPECT_EQ(tex->built(), 0);
+    EXPECT_EQ(at(150, 50), kBlack);
+    // Big but sane, and partly on screen: drawn.
+    paint({image("red", {0, 0}, {1000, 400})});
+    EXPECT_EQ(at(150, 50), kRed);
 }
 
 TEST_F(Paint, PicturesAreBuiltOnceForEachSizeTheyAreDrawnAt) {
