@@ -16,7 +16,8 @@ const char* usage() {
                          headless runs keep progress in memory unless this is given)
   --scenes DIR           load scene files from DIR
   --assets DIR           load picture and sound descriptions from DIR
-  --screenshot FILE      write a PNG of what is drawn after --frames N (default 30) and exit
+  --screenshot FILE      write a PNG of what is drawn after --frames N (default 30) and exit;
+                         with --run, of where the scenario ends
   --fullscreen           start in full screen (F11 toggles)
   --mute                 start silent
   --help                 this text
@@ -55,7 +56,6 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             o.headless = true;
         } else if (a == "--run") {
             e = value(o.runFile);
-            o.headless = true;
         } else if (a == "--scene") {
             e = number(0, 99, n);
             o.scene = int(n);
@@ -87,6 +87,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
         if (!e.empty()) return e;
     }
     if (o.headless && !o.screenshot.empty()) return "--screenshot needs the window; leave out --headless";
+    // A scenario runs headless, unless a screenshot of where it ends is asked for.
+    if (!o.runFile.empty() && o.screenshot.empty()) o.headless = true;
     return "";
 }
 

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/sdl/device_input.h"
@@ -17,6 +20,7 @@
 #include "app/sdl/renderer.h"
 #include "app/sdl/textures.h"
 #include "app/sdl/virtual_pad.h"
+#include "app/scenario.h"
 #include "app/session.h"
 
 namespace sp {
@@ -226,6 +230,23 @@ int runWindowed(const Options& opts) {
     auto engine = makeEngine(opts);
     Console& con = engine->console();
     if (con.errorCount() > 0 && engine->assets().pictures().empty()) return 1;
+    if (!opts.runFile.empty()) {
+        // Play the scenario headless, then draw the state it ends in.
+        std::ifstream in(opts.runFile);
+        if (!in) {
+            std::fprintf(stderr, "starpath: cannot read scenario %s\n", opts.runFile.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        ScenarioRunner runner(*engine, opts.runFile, std::cout);
+        runner.startScene = opts.scene;
+        int failed = runner.run(text.str());
+        Options once = opts;
+        once.frames = 0;
+        int shot = runScreenshot(*engine, once);
+        return failed ? 1 : shot;
+    }
     if (!engine->loadScene(opts.scene).empty()) return 1;
     if (!opts.screenshot.empty()) return runScreenshot(*engine, opts);
 
