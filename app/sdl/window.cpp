@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -95,9 +96,20 @@ SDL_Surface* readPixels(SDL_Renderer* r) {
 std::string savePng(SDL_Renderer* r, const std::string& path) {
     SDL_Surface* s = readPixels(r);
     if (!s) return std::string("cannot read the picture back (") + SDL_GetError() + ")";
-    int rc = IMG_SavePNG(s, path.c_str());
+    // Written beside and renamed, so no one ever reads a half-written picture.
+    std::string part = path + ".part";
+    int rc = IMG_SavePNG(s, part.c_str());
     SDL_FreeSurface(s);
-    if (rc != 0) return "cannot write " + path + " (" + IMG_GetError() + ")";
+    if (rc != 0) {
+        std::remove(part.c_str());
+        return "cannot write " + path + " (" + IMG_GetError() + ")";
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        std::remove(part.c_str());
+        return "cannot write " + path + " (" + ec.message() + ")";
+    }
     return "";
 }
 

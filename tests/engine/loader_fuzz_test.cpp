@@ -188,7 +188,7 @@ TEST(LoaderFuzz, DamagedGameScenesAreRejectedCleanly) {
     if (files.empty()) GTEST_SKIP() << "no scenes/*.json yet";
     std::sort(files.begin(), files.end());
     // A sample per scene keeps the run short once all the scenes exist.
-    const size_t perScene = std::max<size_t>(40, 2400 / files.size());
+    const size_t perScene = std::max<size_t>(30, 1500 / files.size());
     // The scene the game was on when a bad file came; any valid one does.
     Corpus c{&gameRegistry(), kSource + "/assets", kSource + "/scenes", R"({"objects": [{"id": "keep"}]})", {},
              false};

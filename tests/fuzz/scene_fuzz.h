@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -268,32 +269,48 @@ inline std::string repeat(const std::string& s, size_t n) {
 // sample of that many (large real scenes).
 inline std::vector<Mutant> mutants(const std::string& name, const std::string& text, size_t maxCount = 0) {
     using namespace detail;
-    std::vector<Mutant> out;
-    std::mt19937 rng(std::hash<std::string>{}(name) & 0xffffffffu);
-    auto add = [&](std::string label, std::string t, bool viaFile) {
-        out.push_back({name + ": " + std::move(label), std::move(t), viaFile});
+    // Recipes first, texts only for the ones kept: a big scene has thousands of variants.
+    std::vector<std::function<Mutant()>> recipes;
+    auto add = [&](bool viaFile, auto make) {
+        recipes.push_back([&name, viaFile, make] {
+            auto [label, t] = make();
+            return Mutant{name + ": " + label, std::move(t), viaFile};
+        });
     };
+    using Made = std::pair<std::string, std::string>;
+    std::mt19937 rng(std::hash<std::string>{}(name) & 0xffffffffu);
 
     // Bytes: truncations, flips, deleted and doubled tokens, odd number spellings.
     const size_t step = std::max<size_t>(1, text.size() / 48);
-    for (size_t n = 0; n < text.size(); n += step) add("cut at byte " + std::to_string(n), text.substr(0, n), true);
+    for (size_t n = 0; n < text.size(); n += step)
+        add(true, [&text, n] { return Made{"cut at byte " + std::to_string(n), text.substr(0, n)}; });
     const std::string flips = "{}[]:,\"\\0-e.tfn \x01\x7f\xff";
     for (int k = 0; k < 64; ++k) {
-        std::string t = text;
-        size_t at = rng() % t.size();
-        t[at] = flips[rng() % flips.size()];
-        add("byte " + std::to_string(at) + " flipped", t, true);
+        const size_t at = rng() % text.size();
+        const char c = flips[rng() % flips.size()];
+        add(true, [&text, at, c] {
+            std::string t = text;
+            t[at] = c;
+            return Made{"byte " + std::to_string(at) + " flipped", t};
+        });
     }
     const auto toks = tokens(text);
     const size_t tstep = std::max<size_t>(1, toks.size() / 60);
     for (size_t i = 0; i < toks.size(); i += tstep) {
-        const Token& tk = toks[i];
+        const Token tk = toks[i];
         const std::string tok = text.substr(tk.begin, tk.end - tk.begin);
-        add("token " + std::to_string(i) + " deleted", text.substr(0, tk.begin) + text.substr(tk.end), true);
-        add("token " + std::to_string(i) + " doubled", text.substr(0, tk.end) + tok + text.substr(tk.end), true);
+        const std::string before = "token " + std::to_string(i);
+        add(true, [&text, tk, before] {
+            return Made{before + " deleted", text.substr(0, tk.begin) + text.substr(tk.end)};
+        });
+        add(true, [&text, tk, tok, before] {
+            return Made{before + " doubled", text.substr(0, tk.end) + tok + text.substr(tk.end)};
+        });
         if (!tok.empty() && (std::isdigit(static_cast<unsigned char>(tok[0])) || tok[0] == '-')) {
-            const std::string& num = oddNumberTokens()[i % oddNumberTokens().size()];
-            add("number " + tok + " spelled " + num, text.substr(0, tk.begin) + num + text.substr(tk.end), true);
+            const std::string num = oddNumberTokens()[i % oddNumberTokens().size()];
+            add(true, [&text, tk, tok, num] {
+                return Made{"number " + tok + " spelled " + num, text.substr(0, tk.begin) + num + text.substr(tk.end)};
+            });
         }
     }
 
@@ -303,9 +320,11 @@ inline std::vector<Mutant> mutants(const std::string& name, const std::string& t
     const auto sceneIds = ids(seed);
     size_t k = 0;
     auto set = [&](const json::json_pointer& p, const json& v) {
-        json t = seed;
-        t[p] = v;
-        add("set " + p.to_string() + " = " + v.dump().substr(0, 40), t.dump(), false);
+        add(false, [&seed, p, v] {
+            json t = seed;
+            t[p] = v;
+            return Made{"set " + p.to_string() + " = " + v.dump().substr(0, 40), t.dump()};
+        });
     };
     for (const auto& p : ptrs) {
         const json& v = seed[p];
@@ -318,28 +337,28 @@ inline std::vector<Mutant> mutants(const std::string& name, const std::string& t
             for (int r = 0; r < 3; ++r) set(p, oddStrings()[(k++) % oddStrings().size()]);
             if (!sceneIds.empty()) set(p, sceneIds[(k++) % sceneIds.size()]);  // a live id of the wrong kind
         }
-        if (!p.empty()) {
+        if (p.empty()) continue;
+        add(false, [&seed, p] {
             json t = seed;
             json& parent = t[p.parent_pointer()];
             if (parent.is_object())
                 parent.erase(p.back());
             else
                 parent.erase(std::stoul(p.back()));
-            add("removed " + p.to_string(), t.dump(), false);
-            if (seed[p.parent_pointer()].is_array()) {
-                json d = seed;
-                json& arr = d[p.parent_pointer()];
-                arr.insert(arr.begin() + long(std::stoul(p.back())), v);
-                add("doubled " + p.to_string(), d.dump(), false);
-            }
-        }
+            return Made{"removed " + p.to_string(), t.dump()};
+        });
+        if (seed[p.parent_pointer()].is_array())
+            add(false, [&seed, p] {
+                json t = seed;
+                json& arr = t[p.parent_pointer()];
+                arr.insert(arr.begin() + long(std::stoul(p.back())), seed[p]);
+                return Made{"doubled " + p.to_string(), t.dump()};
+            });
     }
 
-    if (maxCount > 0 && out.size() > maxCount) {
-        std::vector<Mutant> sample;
-        for (size_t i = 0; i < maxCount; ++i) sample.push_back(std::move(out[i * out.size() / maxCount]));
-        out = std::move(sample);
-    }
+    std::vector<Mutant> out;
+    const size_t n = maxCount > 0 ? std::min(maxCount, recipes.size()) : recipes.size();
+    for (size_t i = 0; i < n; ++i) out.push_back(recipes[i * recipes.size() / n]());
     return out;
 }
 
