@@ -129,7 +129,7 @@ std::string Engine::loadSceneFile(const std::string& path, int buildIndex) {
     } catch (const nlohmann::json::exception& e) {
         std::string msg = e.what();
         auto at = msg.find("parse error");
-        std::string line = path + ": not valid JSON: " + (at == std::string::npos ? msg : msg.substr(at));
+        std::string line = oneLine(path + ": not valid JSON: " + (at == std::string::npos ? msg : msg.substr(at)));
         console_.error(line);
         return line;
     }
@@ -146,7 +146,7 @@ std::string Engine::loadSceneJson(const nlohmann::json& scene, const std::string
         return e.what();
     } catch (const std::exception& e) {
         // Anything the checks above missed is still one line, never a crash.
-        std::string line = label + ": malformed scene data (" + e.what() + ")";
+        std::string line = oneLine(label + ": malformed scene data (" + e.what() + ")");
         console_.error(line);
         return line;
     }
@@ -178,7 +178,6 @@ void Engine::clearScene() {
     for (auto& o : oldT) o->behaviours.clear();
     physics_ = std::make_unique<PhysicsWorld>();
     physicsTime_ = 0;
-    staticBodies_.clear();
     startedParticles_.clear();
 }
 
@@ -254,29 +253,15 @@ void Engine::createPhysics(GameObject& o) {
     o.syncedRot = o.rotation();
     o.physicsEnabled = def.enabled;
     // A collider without a body component sits on a static body of its own.
-    if (!o.body) staticBodies_[o.serial] = id;
+    o.physicsBody = id;
 }
 
 void Engine::destroyPhysics(GameObject& o) {
-    BodyId id = -1;
-    if (o.body) {
-        id = o.body->id;
-        o.body->id = -1;
-    } else {
-        auto it = staticBodies_.find(o.serial);
-        if (it != staticBodies_.end()) {
-            id = it->second;
-            staticBodies_.erase(it);
-        }
-    }
+    BodyId id = o.physicsBody;
+    o.physicsBody = -1;
+    if (o.body) o.body->id = -1;
     if (o.collider) o.collider->id = -1;
     if (id >= 0) physics_->destroyBody(id);
-}
-
-BodyId Engine::bodyOf(const GameObject& o) const {
-    if (o.body) return o.body->id;
-    auto it = staticBodies_.find(o.serial);
-    return it == staticBodies_.end() ? -1 : it->second;
 }
 
 void Engine::colliderEnabledChanged(Collider2D& c) {
@@ -291,7 +276,7 @@ void Engine::syncBeforeStep() {
     for (auto& sp : objects_) {
         GameObject& o = *sp;
         if (o.destroyed) continue;
-        BodyId id = bodyOf(o);
+        BodyId id = o.physicsBody;
         if (id < 0) continue;
         bool on = o.activeInHierarchy();
         if (on != o.physicsEnabled) {
@@ -655,8 +640,8 @@ void Engine::syncAudio() {
 
 bool Engine::runStarts() {
     syncAudio();
-    for (auto& sp : snapshot()) {
-        GameObject& o = *sp;
+    for (size_t k = 0, n = objects_.size(); k < n; ++k) {
+        GameObject& o = *objects_[k];
         if (o.destroyed || !o.activeInHierarchy()) continue;
         if (o.particles && o.particles->playOnStart && !startedParticles_.count(o.serial)) {
             startedParticles_.insert(o.serial);
@@ -680,8 +665,8 @@ bool Engine::runPhysics() {
     const double eps = 1e-6;
     while (physicsTime_ + eps >= opts_.fixedStep) {
         physicsTime_ -= opts_.fixedStep;
-        for (auto& sp : snapshot()) {
-            GameObject& o = *sp;
+        for (size_t k = 0, n = objects_.size(); k < n; ++k) {
+            GameObject& o = *objects_[k];
             if (o.destroyed || !o.activeInHierarchy()) continue;
             for (size_t i = 0; i < o.behaviours.size(); ++i) {
                 Behaviour& b = *o.behaviours[i];
@@ -839,8 +824,8 @@ bool Engine::runPointer() {
 }
 
 bool Engine::runFrameHook(const char* hook, void (Behaviour::*fn)()) {
-    for (auto& sp : snapshot()) {
-        GameObject& o = *sp;
+    for (size_t k = 0, n = objects_.size(); k < n; ++k) {
+        GameObject& o = *objects_[k];
         if (o.destroyed || !o.activeInHierarchy()) continue;
         for (size_t i = 0; i < o.behaviours.size(); ++i) {
             Behaviour& b = *o.behaviours[i];
@@ -1000,8 +985,8 @@ void Engine::tick(float realDt) {
 
 void Engine::setAppPaused(bool paused) {
     appPaused_ = paused;
-    for (auto& sp : snapshot()) {
-        GameObject& o = *sp;
+    for (size_t k = 0, n = objects_.size(); k < n; ++k) {
+        GameObject& o = *objects_[k];
         if (o.destroyed || !o.activeInHierarchy()) continue;
         for (size_t i = 0; i < o.behaviours.size(); ++i) {
             Behaviour& b = *o.behaviours[i];

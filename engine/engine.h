@@ -208,8 +208,6 @@ private:
     void logBroken(Behaviour& b, const char* hook, const std::string& field, const std::string& what);
     GameObject* objectAtWorld(Vec2 world) const;
     GameObject* bySerial(std::uint64_t s) const;
-    BodyId bodyOf(const GameObject& o) const;
-    std::vector<std::shared_ptr<GameObject>> snapshot() const { return objects_; }
     bool alive(const GameObject& o) const { return !o.destroyed && o.activeInHierarchy(); }
 
     const Registry& registry_;
@@ -237,7 +235,6 @@ private:
     bool inHook_ = false;
     bool anyDestroyed_ = false;
     bool sceneChangedInFrame_ = false;
-    std::unordered_map<std::uint64_t, BodyId> staticBodies_;  // colliders without a body
     std::set<std::uint64_t> startedParticles_;
 
     double gameTime_ = 0, realTime_ = 0, physicsTime_ = 0;

@@ -19,6 +19,19 @@ struct SceneError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Names quoted from a file may hold line breaks; an error stays one line.
+inline std::string oneLine(const std::string& s) {
+    std::string out;
+    for (unsigned char ch : s) {
+        if (ch == '\n') out += "\\n";
+        else if (ch == '\r') out += "\\r";
+        else if (ch == '\t') out += "\\t";
+        else if (ch < 0x20 || ch == 0x7f) out += '?';
+        else out += char(ch);
+    }
+    return out;
+}
+
 struct LoadContext {
     std::string file;
     std::string object;  // id of the object being read
@@ -32,7 +45,7 @@ struct LoadContext {
         if (!object.empty()) where += ": object '" + object + "'";
         if (!behaviour.empty()) where += ": " + behaviour + (field.empty() ? "" : "." + field);
         else if (!field.empty()) where += ": " + field;
-        throw SceneError(where + ": " + what);
+        throw SceneError(oneLine(where + ": " + what));
     }
 };
 

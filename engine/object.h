@@ -282,6 +282,7 @@ public:
     Vec2 syncedPos;
     float syncedRot = 0;
     bool physicsEnabled = true;
+    BodyId physicsBody = -1;  // the body carrying its collider, with or without a body component
     int orderInScene = 0;
 
 private:
