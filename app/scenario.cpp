@@ -162,6 +162,51 @@ Vec2 ScenarioRunner::screenOf(const GameObject& o) const {
     return o.isUI ? o.position().xy() : engine_.worldToScreen(o.position());
 }
 
+// Class#K, Class#K.field, Class.field[I]: which class, which carrier, which field and entry.
+bool ScenarioRunner::parseRef(const std::string& form, Ref& r, std::string& why) const {
+    auto cut = form.find_first_of("#.");
+    if (cut == std::string::npos) return false;
+    r.cls = form.substr(0, cut);
+    r.info = engine_.registry().find(r.cls);
+    if (!r.info) return false;
+    std::string rest = form.substr(cut);
+    r.k = 0;
+    if (rest[0] == '#') {
+        size_t end = rest.find('.', 1);
+        if (!parseInt(rest.substr(1, end == std::string::npos ? std::string::npos : end - 1), r.k) || r.k < 0) {
+            why = "bad index in '" + form + "'";
+            return false;
+        }
+        rest = end == std::string::npos ? "" : rest.substr(end);
+    }
+    r.field.clear();
+    r.idx = -1;
+    if (!rest.empty()) {
+        r.field = rest.substr(1);
+        auto br = r.field.find('[');
+        if (br != std::string::npos) {
+            if (r.field.back() != ']' || !parseInt(r.field.substr(br + 1, r.field.size() - br - 2), r.idx) ||
+                r.idx < 0) {
+                why = "bad entry in '" + form + "'";
+                return false;
+            }
+            r.field = r.field.substr(0, br);
+        }
+    }
+    return true;
+}
+
+Behaviour* ScenarioRunner::carrier(const Ref& r, std::string& why) const {
+    int seen = 0;
+    for (auto& o : engine_.objects()) {
+        if (o->destroyed) continue;
+        Behaviour* b = o->behaviourByClass(r.cls);
+        if (b && seen++ == r.k) return b;
+    }
+    why = "no object #" + std::to_string(r.k) + " carries " + r.cls;
+    return nullptr;
+}
+
 GameObject* ScenarioRunner::resolveObject(const std::string& form, std::string& why) const {
     if (form.rfind("button:", 0) == 0) {
         std::string op = form.substr(7);
@@ -174,70 +219,33 @@ GameObject* ScenarioRunner::resolveObject(const std::string& form, std::string& 
         if (!inactive) why = "no button bound to " + op;
         return inactive;
     }
-    // Class#K[.field[I]] or Class.field[I]
-    std::string cls = form, rest;
-    auto cut = form.find_first_of("#.");
-    if (cut != std::string::npos) {
-        cls = form.substr(0, cut);
-        rest = form.substr(cut);
-    }
-    const ClassInfoBase* info = cut != std::string::npos ? engine_.registry().find(cls) : nullptr;
-    if (!info) {
+    Ref r;
+    if (!parseRef(form, r, why)) {
+        if (!why.empty()) return nullptr;
         if (GameObject* o = engine_.find(form)) return o;
         why = "no object named '" + form + "'";
         return nullptr;
     }
-    int k = 0;
-    if (!rest.empty() && rest[0] == '#') {
-        size_t end = rest.find('.', 1);
-        if (!parseInt(rest.substr(1, end == std::string::npos ? std::string::npos : end - 1), k) || k < 0) {
-            why = "bad index in '" + form + "'";
-            return nullptr;
-        }
-        rest = end == std::string::npos ? "" : rest.substr(end);
-    }
-    Behaviour* carrier = nullptr;
-    int seen = 0;
-    for (auto& o : engine_.objects()) {
-        if (o->destroyed) continue;
-        Behaviour* b = o->behaviourByClass(cls);
-        if (b && seen++ == k) {
-            carrier = b;
-            break;
-        }
-    }
-    if (!carrier) {
-        why = "no object #" + std::to_string(k) + " carries " + cls;
-        return nullptr;
-    }
-    if (rest.empty()) return &carrier->gameObject();
-    std::string field = rest.substr(1);
-    int idx = -1;
-    auto br = field.find('[');
-    if (br != std::string::npos) {
-        if (field.back() != ']' || !parseInt(field.substr(br + 1, field.size() - br - 2), idx) || idx < 0) {
-            why = "bad entry in '" + form + "'";
-            return nullptr;
-        }
-        field = field.substr(0, br);
-    }
-    const FieldInfo* f = info->field(field);
+    Behaviour* b = carrier(r, why);
+    if (!b) return nullptr;
+    if (r.field.empty()) return &b->gameObject();
+    const FieldInfo* f = r.info->field(r.field);
     if (!f || !f->objects) {
-        why = cls + " has no field '" + field + "'";
+        why = r.cls + " has no field '" + r.field + "'";
         return nullptr;
     }
-    auto objs = f->objects(*carrier);
+    auto objs = f->objects(*b);
     if (objs.empty()) {
-        why = cls + "." + field + " refers to no object";
+        why = r.cls + "." + r.field + " refers to no object";
         return nullptr;
     }
-    if (idx < 0) idx = 0;
-    if (size_t(idx) >= objs.size()) {
-        why = cls + "." + field + " has " + std::to_string(objs.size()) + " entries";
+    size_t idx = r.idx < 0 ? 0 : size_t(r.idx);
+    if (idx >= objs.size()) {
+        why = r.cls + "." + r.field + " has " + std::to_string(objs.size()) + " entries";
         return nullptr;
     }
-    if (!objs[size_t(idx)]) why = form + " is none";
-    return objs[size_t(idx)];
+    if (!objs[idx]) why = form + " is none";
+    return objs[idx];
 }
 
 std::optional<Vec2> ScenarioRunner::resolvePlace(const std::string& place, std::string& why) const {
@@ -259,69 +267,36 @@ std::optional<Vec2> ScenarioRunner::resolvePlace(const std::string& place, std::
 }
 
 std::optional<nlohmann::json> ScenarioRunner::fieldValue(const std::string& ref, std::string& why) const {
-    auto cut = ref.find_first_of("#.");
-    if (cut == std::string::npos) {
-        why = "expected Class#K.field or Class.field, got '" + ref + "'";
+    Ref r;
+    if (!parseRef(ref, r, why) || r.field.empty()) {
+        if (why.empty()) {
+            auto cut = ref.find_first_of("#.");
+            why = cut != std::string::npos && !engine_.registry().find(ref.substr(0, cut))
+                      ? "no behaviour class '" + ref.substr(0, cut) + "'"
+                      : "expected Class#K.field or Class.field, got '" + ref + "'";
+        }
         return std::nullopt;
     }
-    std::string cls = ref.substr(0, cut);
-    const ClassInfoBase* info = engine_.registry().find(cls);
-    if (!info) {
-        why = "no behaviour class '" + cls + "'";
-        return std::nullopt;
-    }
-    std::string rest = ref.substr(cut);
-    int k = 0;
-    if (rest[0] == '#') {
-        size_t end = rest.find('.');
-        if (end == std::string::npos || !parseInt(rest.substr(1, end - 1), k) || k < 0) {
-            why = "expected Class#K.field, got '" + ref + "'";
-            return std::nullopt;
-        }
-        rest = rest.substr(end);
-    }
-    std::string field = rest.substr(1);
-    int idx = -1;
-    auto br = field.find('[');
-    if (br != std::string::npos) {
-        if (field.back() != ']' || !parseInt(field.substr(br + 1, field.size() - br - 2), idx) || idx < 0) {
-            why = "bad entry in '" + ref + "'";
-            return std::nullopt;
-        }
-        field = field.substr(0, br);
-    }
-    const FieldInfo* f = info->field(field);
+    const FieldInfo* f = r.info->field(r.field);
     if (!f) {
-        why = cls + " has no field '" + field + "'";
+        why = r.cls + " has no field '" + r.field + "'";
         return std::nullopt;
     }
     nlohmann::json value;
     if (f->isStatic) {
-        auto tmp = info->make();
+        auto tmp = r.info->make();
         value = f->dump(*tmp);
     } else {
-        Behaviour* carrier = nullptr;
-        int seen = 0;
-        for (auto& o : engine_.objects()) {
-            if (o->destroyed) continue;
-            Behaviour* b = o->behaviourByClass(cls);
-            if (b && seen++ == k) {
-                carrier = b;
-                break;
-            }
-        }
-        if (!carrier) {
-            why = "no object #" + std::to_string(k) + " carries " + cls;
-            return std::nullopt;
-        }
-        value = f->dump(*carrier);
+        Behaviour* b = carrier(r, why);
+        if (!b) return std::nullopt;
+        value = f->dump(*b);
     }
-    if (idx >= 0) {
-        if (!value.is_array() || size_t(idx) >= value.size()) {
-            why = ref + " has no entry " + std::to_string(idx);
+    if (r.idx >= 0) {
+        if (!value.is_array() || size_t(r.idx) >= value.size()) {
+            why = ref + " has no entry " + std::to_string(r.idx);
             return std::nullopt;
         }
-        value = value[size_t(idx)];
+        value = value[size_t(r.idx)];
     }
     return value;
 }

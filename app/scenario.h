@@ -24,6 +24,15 @@ public:
     std::optional<Vec2> resolvePlace(const std::string& place, std::string& why) const;
 
 private:
+    struct Ref {
+        std::string cls;
+        const ClassInfoBase* info = nullptr;
+        int k = 0;
+        std::string field;
+        int idx = -1;
+    };
+    bool parseRef(const std::string& form, Ref& r, std::string& why) const;
+    Behaviour* carrier(const Ref& r, std::string& why) const;
     void runLine(const std::vector<std::string>& t, const std::string& rest);
     void expect(const std::vector<std::string>& t, const std::string& rest);
     void frame();
