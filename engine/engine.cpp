@@ -284,15 +284,17 @@ void Engine::syncBeforeStep() {
             physics_->setBodyEnabled(id, on);
         }
         if (!on) continue;
-        Vec3 p = o.position();
-        float r = o.rotation();
-        if (p.xy() != o.syncedPos || r != o.syncedRot) {
-            physics_->setTransform(id, p.xy(), r);
-            o.syncedPos = p.xy();
+        // Most objects are roots: their world transform is their local one.
+        bool root = o.parent() == nullptr;
+        Vec2 p = root ? o.localPosition.xy() : o.position().xy();
+        float r = root ? o.localRotation : o.rotation();
+        if (p != o.syncedPos || r != o.syncedRot) {
+            physics_->setTransform(id, p, r);
+            o.syncedPos = p;
             o.syncedRot = r;
         }
         if (o.collider && o.collider->id >= 0) {
-            Vec2 sc = o.lossyScale().xy();
+            Vec2 sc = root ? o.localScale.xy() : o.lossyScale().xy();
             if (sc != o.collider->builtScale) {
                 o.collider->builtScale = sc;
                 physics_->replaceShape(o.collider->id, scaledShape(o));
@@ -305,7 +307,7 @@ void Engine::syncAfterStep() {
     for (auto& sp : objects_) {
         GameObject& o = *sp;
         if (o.destroyed || !o.body || o.body->id < 0 || !o.physicsEnabled) continue;
-        if (o.body->def.type == BodyType::Static) continue;
+        if (o.body->def.type == BodyType::Static || !physics_->awake(o.body->id)) continue;
         Vec2 p = physics_->position(o.body->id);
         float r = physics_->angleDeg(o.body->id);
         if (p != o.syncedPos || r != o.syncedRot) {
@@ -642,7 +644,7 @@ bool Engine::runStarts() {
     syncAudio();
     for (size_t k = 0, n = objects_.size(); k < n; ++k) {
         GameObject& o = *objects_[k];
-        if (o.destroyed || !o.activeInHierarchy()) continue;
+        if (o.destroyed || (o.behaviours.empty() && !o.particles) || !o.activeInHierarchy()) continue;
         if (o.particles && o.particles->playOnStart && !startedParticles_.count(o.serial)) {
             startedParticles_.insert(o.serial);
             o.particles->play();
@@ -667,7 +669,7 @@ bool Engine::runPhysics() {
         physicsTime_ -= opts_.fixedStep;
         for (size_t k = 0, n = objects_.size(); k < n; ++k) {
             GameObject& o = *objects_[k];
-            if (o.destroyed || !o.activeInHierarchy()) continue;
+            if (o.destroyed || o.behaviours.empty() || !o.activeInHierarchy()) continue;
             for (size_t i = 0; i < o.behaviours.size(); ++i) {
                 Behaviour& b = *o.behaviours[i];
                 if (!b.enabled || !b.started_) continue;
@@ -826,7 +828,7 @@ bool Engine::runPointer() {
 bool Engine::runFrameHook(const char* hook, void (Behaviour::*fn)()) {
     for (size_t k = 0, n = objects_.size(); k < n; ++k) {
         GameObject& o = *objects_[k];
-        if (o.destroyed || !o.activeInHierarchy()) continue;
+        if (o.destroyed || o.behaviours.empty() || !o.activeInHierarchy()) continue;
         for (size_t i = 0; i < o.behaviours.size(); ++i) {
             Behaviour& b = *o.behaviours[i];
             if (!b.enabled || !b.started_) continue;
@@ -908,7 +910,7 @@ static Vec2 pathAt(const std::vector<Vec2>& path, float f) {
 void Engine::runAnimation() {
     for (auto& sp : objects_) {
         GameObject& o = *sp;
-        if (o.destroyed || !o.activeInHierarchy()) continue;
+        if (o.destroyed || (!o.particles && !o.animator) || !o.activeInHierarchy()) continue;
         if (o.particles) {
             auto& live = o.particles->live;
             for (auto& p : live) {
@@ -987,7 +989,7 @@ void Engine::setAppPaused(bool paused) {
     appPaused_ = paused;
     for (size_t k = 0, n = objects_.size(); k < n; ++k) {
         GameObject& o = *objects_[k];
-        if (o.destroyed || !o.activeInHierarchy()) continue;
+        if (o.destroyed || o.behaviours.empty() || !o.activeInHierarchy()) continue;
         for (size_t i = 0; i < o.behaviours.size(); ++i) {
             Behaviour& b = *o.behaviours[i];
             if (!b.enabled) continue;

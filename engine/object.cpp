@@ -103,12 +103,6 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     }
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
-}
-
 void GameObject::setActive(bool on) {
     if (Engine::exists())
         Engine::current().setActive(*this, on);

@@ -252,7 +252,11 @@ public:
     void setParent(GameObject* p, bool keepWorld = true);
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (!o->active_) return false;
+        return true;
+    }
     void setActive(bool on);
 
     Vec3 position() const;  // world

@@ -616,6 +616,11 @@ void PhysicsWorld::setTransform(BodyId id, Vec2 pos, float angleDeg) {
     w.wakeAround(b->b);
 }
 
+bool PhysicsWorld::awake(BodyId id) const {
+    const Impl::Body* b = impl_->body(id);
+    return b && b->b->IsAwake();
+}
+
 Vec2 PhysicsWorld::position(BodyId id) const {
     const Impl::Body* b = impl_->body(id);
     return b ? fromB2(b->b->GetPosition()) : Vec2{};

@@ -100,6 +100,8 @@ class PhysicsWorld {
     // Teleport; wakes the body and whatever it lands on or leaves.
     void setTransform(BodyId, Vec2 pos, float angleDeg);
     Vec2 position(BodyId) const;
+    // False for a body Box2D has put to sleep: it has not moved since it fell asleep.
+    bool awake(BodyId) const;
     float angleDeg(BodyId) const;
     void setGravityScale(BodyId, float);
     void setMass(BodyId, float);  // <= 0: back to density
