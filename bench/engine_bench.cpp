@@ -2,8 +2,10 @@
 // bare Box2D world holding the same bodies, stepped once per frame. The ratios printed at
 // the end are the engine's overhead over the physics it wraps.
 //
-//   ./build/starpath_bench                      all cases, then the ratio table
-//   ./build/starpath_bench --benchmark_repetitions=5   medians over five runs
+//   ./build/starpath_bench            all cases, then the ratio table
+// On a busy machine interleave repeated runs so both sides see the same load:
+//   ./build/starpath_bench --benchmark_repetitions=9 --benchmark_display_aggregates_only=true
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 

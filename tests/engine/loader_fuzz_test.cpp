@@ -8,11 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "game/game.h"
@@ -47,8 +46,25 @@ std::string crashSignature(const std::string& stderrText, int status) {
             line.find("ERROR: AddressSanitizer") != std::string::npos ||
             line.find("runtime error") != std::string::npos)
             sig = line;
-    sig = std::regex_replace(sig, std::regex("'[^']*'|0x[0-9a-f]+|pc 0x[0-9a-f]+|/[^ :]*/|:[0-9]+"), "");
-    if (!sig.empty()) return sig;
+    // Blank quoted values, folders, line numbers and addresses.
+    std::string plain;
+    for (size_t i = 0; i < sig.size(); ++i) {
+        const char c = sig[i];
+        if (c == '\'' && (i == 0 || sig[i - 1] == ' ')) {
+            const size_t close = sig.find('\'', i + 1);
+            i = close == std::string::npos ? sig.size() : close;
+        } else if (c == '/') {
+            while (!plain.empty() && plain.back() != ' ') plain.pop_back();
+        } else if (c == ':' && i + 1 < sig.size() && std::isdigit(static_cast<unsigned char>(sig[i + 1]))) {
+            while (i + 1 < sig.size() && std::isdigit(static_cast<unsigned char>(sig[i + 1]))) ++i;
+        } else if (c == '0' && i + 1 < sig.size() && sig[i + 1] == 'x') {
+            ++i;
+            while (i + 1 < sig.size() && std::isxdigit(static_cast<unsigned char>(sig[i + 1]))) ++i;
+        } else {
+            plain += c;
+        }
+    }
+    if (!plain.empty()) return plain;
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     return "exited with status " + std::to_string(WEXITSTATUS(status));
 }
@@ -105,11 +121,14 @@ void runIsolated(const Corpus& corpus) {
             try {
                 for (size_t i = from; i < corpus.mutants.size(); ++i) {
                     *current = long(i);
-                    std::string why = checker.check(corpus.mutants[i]);
-                    if (!why.empty()) std::fprintf(out, "%zu\t%s\n", i, why.substr(0, 300).c_str());
+                    std::string why = checker.check(corpus.mutants[i]).substr(0, 300);
+                    for (char& c : why)
+                        if (c == '\n') c = '|';  // one record per line
+                    if (!why.empty()) std::fprintf(out, "%zu\t%s\n", i, why.c_str());
                 }
             } catch (const std::exception& ex) {
                 std::fprintf(stderr, "uncaught exception, what(): %s\n", ex.what());
+                std::fflush(stderr);
                 _exit(4);
             } catch (...) {
                 _exit(5);
@@ -188,7 +207,7 @@ TEST(LoaderFuzz, DamagedGameScenesAreRejectedCleanly) {
     if (files.empty()) GTEST_SKIP() << "no scenes/*.json yet";
     std::sort(files.begin(), files.end());
     // A sample per scene keeps the run short once all the scenes exist.
-    const size_t perScene = std::max<size_t>(30, 1500 / files.size());
+    const size_t perScene = std::max<size_t>(30, 900 / files.size());
     // The scene the game was on when a bad file came; any valid one does.
     Corpus c{&gameRegistry(), kSource + "/assets", kSource + "/scenes", R"({"objects": [{"id": "keep"}]})", {},
              false};

@@ -245,7 +245,7 @@ inline const std::vector<std::string>& oddStrings() {
     static const std::vector<std::string> v = {
         "", "no-such-id", "..", "../pictures/test.json", "/etc/passwd", "files/../../x", "..\\x",
         "files/plain.txt", "files/missing.txt", "a/./b", "#rrggbb", "#12345", "Recorder", "FuzzHelper",
-        std::string("nul\0byte", 8), std::string(5000, 'a')};
+        "two\nlines", std::string("nul\0byte", 8), std::string(5000, 'a')};
     return v;
 }
 
