@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -98,8 +99,22 @@ struct MethodInfo {
     bool takesInt = false;
 };
 
+// The per-frame hooks a class overrides; the engine calls no others on it.
+enum HookBits : unsigned { kPhysicsTickHook = 1, kFrameTickHook = 2, kLateFrameTickHook = 4 };
+
+template <class T>
+constexpr unsigned overriddenHooks() {
+    using Plain = void (Behaviour::*)();
+    unsigned m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::physicsTick), Plain>) m |= kPhysicsTickHook;
+    if constexpr (!std::is_same_v<decltype(&T::frameTick), Plain>) m |= kFrameTickHook;
+    if constexpr (!std::is_same_v<decltype(&T::lateFrameTick), Plain>) m |= kLateFrameTickHook;
+    return m;
+}
+
 struct ClassInfoBase {
     std::string name;
+    unsigned hooks = ~0u;  // HookBits
     std::function<std::unique_ptr<Behaviour>()> create;
     std::vector<FieldInfo> fields;
     std::map<std::string, MethodInfo> methods;
@@ -184,6 +199,7 @@ public:
         if (classes_.count(name)) throw std::logic_error(std::string("duplicate behaviour class ") + name);
         auto info = std::make_unique<ClassInfo<T>>();
         info->name = name;
+        info->hooks = overriddenHooks<T>();
         info->create = [] { return std::unique_ptr<Behaviour>(new T()); };
         T::describe(*info);
         classes_[name] = std::move(info);

@@ -82,6 +82,7 @@ std::string Engine::scenePath(int buildIndex) const {
 std::string Engine::loadScene(int buildIndex) {
     if (inHook_) {
         pendingLoad_ = buildIndex;
+        pendingCustom_ = nullptr;  // the latest request wins
         return "";
     }
     std::string path = scenePath(buildIndex);
@@ -94,7 +95,30 @@ std::string Engine::loadScene(int buildIndex) {
     return loadSceneFile(path, buildIndex);
 }
 
+// Loading replaces every object, the running behaviour's own among them: asked for inside
+// a hook, it waits until that hook has returned.
+bool Engine::deferLoad(std::function<void()> load, int buildIndex) {
+    if (!inHook_) return false;
+    pendingCustom_ = std::move(load);
+    pendingLoad_ = std::max(0, buildIndex);
+    return true;
+}
+
+// Deeper than any scene needs, and deep enough to exhaust the stack while copied or freed.
+static bool tooDeep(const nlohmann::json& root, int limit) {
+    std::vector<std::pair<const nlohmann::json*, int>> todo{{&root, 1}};
+    while (!todo.empty()) {
+        auto [j, d] = todo.back();
+        todo.pop_back();
+        if (d > limit) return true;
+        if (j->is_structured())
+            for (auto& child : *j) todo.push_back({&child, d + 1});
+    }
+    return false;
+}
+
 std::string Engine::loadSceneFile(const std::string& path, int buildIndex) {
+    if (deferLoad([this, path, buildIndex] { loadSceneFile(path, buildIndex); }, buildIndex)) return "";
     std::ifstream in(path);
     if (!in) {
         std::string line = path + ": cannot be read";
@@ -137,6 +161,13 @@ std::string Engine::loadSceneFile(const std::string& path, int buildIndex) {
 }
 
 std::string Engine::loadSceneJson(const nlohmann::json& scene, const std::string& label, int buildIndex) {
+    if (deferLoad([this, scene, label, buildIndex] { loadSceneJson(scene, label, buildIndex); }, buildIndex))
+        return "";
+    if (tooDeep(scene, 64)) {
+        std::string line = oneLine(label + ": nested more than 64 levels deep");
+        console_.error(line);
+        return line;
+    }
     SceneLoader loader(*this, label);
     LoadedScene loaded;
     try {
@@ -177,6 +208,8 @@ void Engine::clearScene() {
     for (auto& o : old) o->behaviours.clear();
     for (auto& o : oldT) o->behaviours.clear();
     physics_ = std::make_unique<PhysicsWorld>();
+    bodyOwner_.clear();
+    rostersDirty_ = true;
     physicsTime_ = 0;
     startedParticles_.clear();
 }
@@ -203,6 +236,7 @@ void Engine::addObject(const std::shared_ptr<GameObject>& o) {
     o->isTemplate = false;
     serials_[o->serial] = o;
     objects_.push_back(o);
+    rostersDirty_ = true;
     if (o->audio) {
         o->audio->owner = o.get();
         o->audio->channel = audio_->openChannel();
@@ -243,10 +277,14 @@ void Engine::createPhysics(GameObject& o) {
     def.angleDeg = o.rotation();
     def.enabled = o.activeInHierarchy();
     BodyId id = physics_->createBody(def, o.serial);
-    if (o.body) o.body->id = id;
+    if (o.body) {
+        o.body->id = id;
+        if (bodyOwner_.size() <= size_t(id)) bodyOwner_.resize(size_t(id) + 1);
+        bodyOwner_[size_t(id)] = &o;
+    }
     if (o.collider) {
         Vec3 sc = o.lossyScale();
-        o.collider->builtScale = sc.xy();
+        o.syncedScale = sc.xy();
         o.collider->id = physics_->addCollider(id, scaledShape(o), o.serial);
     }
     o.syncedPos = p.xy();
@@ -259,6 +297,7 @@ void Engine::createPhysics(GameObject& o) {
 void Engine::destroyPhysics(GameObject& o) {
     BodyId id = o.physicsBody;
     o.physicsBody = -1;
+    if (id >= 0 && size_t(id) < bodyOwner_.size()) bodyOwner_[size_t(id)] = nullptr;
     if (o.body) o.body->id = -1;
     if (o.collider) o.collider->id = -1;
     if (id >= 0) physics_->destroyBody(id);
@@ -273,8 +312,9 @@ void Engine::bodyTypeChanged(Body2D& b) {
 }
 
 void Engine::syncBeforeStep() {
-    for (auto& sp : objects_) {
-        GameObject& o = *sp;
+    refreshRosters();
+    for (GameObject* op : physicsRoster_) {
+        GameObject& o = *op;
         if (o.destroyed) continue;
         BodyId id = o.physicsBody;
         if (id < 0) continue;
@@ -293,21 +333,22 @@ void Engine::syncBeforeStep() {
             o.syncedPos = p;
             o.syncedRot = r;
         }
-        if (o.collider && o.collider->id >= 0) {
-            Vec2 sc = root ? o.localScale.xy() : o.lossyScale().xy();
-            if (sc != o.collider->builtScale) {
-                o.collider->builtScale = sc;
-                physics_->replaceShape(o.collider->id, scaledShape(o));
-            }
+        Vec2 sc = root ? o.localScale.xy() : o.lossyScale().xy();
+        if (sc != o.syncedScale && o.collider && o.collider->id >= 0) {
+            o.syncedScale = sc;
+            physics_->replaceShape(o.collider->id, scaledShape(o));
         }
     }
 }
 
 void Engine::syncAfterStep() {
-    for (auto& sp : objects_) {
-        GameObject& o = *sp;
-        if (o.destroyed || !o.body || o.body->id < 0 || !o.physicsEnabled) continue;
-        if (o.body->def.type == BodyType::Static || !physics_->awake(o.body->id)) continue;
+    // Only what Box2D may have moved: sleeping and static bodies stay where they were.
+    for (BodyId id : physics_->movedBodies()) {
+        GameObject* op = size_t(id) < bodyOwner_.size() ? bodyOwner_[size_t(id)] : nullptr;
+        if (!op) continue;
+        GameObject& o = *op;
+        if (o.destroyed || !o.body || o.body->id != id || !o.physicsEnabled) continue;
+        if (o.body->def.type == BodyType::Static) continue;
         Vec2 p = physics_->position(o.body->id);
         float r = physics_->angleDeg(o.body->id);
         if (p != o.syncedPos || r != o.syncedRot) {
@@ -497,6 +538,7 @@ void Engine::removeDestroyed() {
     std::vector<std::shared_ptr<GameObject>> gone;
     for (auto& o : objects_) (o->destroyed ? gone : keep).push_back(o);
     objects_ = std::move(keep);
+    rostersDirty_ = true;
     for (auto& o : gone) {
         destroyPhysics(*o);
         if (o->audio && o->audio->channel >= 0) {
@@ -617,9 +659,14 @@ bool Engine::loadPendingNow() {
     if (pendingLoad_ < 0) return false;
     int idx = pendingLoad_;
     pendingLoad_ = -1;
+    auto custom = std::move(pendingCustom_);
+    pendingCustom_ = nullptr;
     bool outer = inHook_;
     inHook_ = false;
-    loadScene(idx);
+    if (custom)
+        custom();
+    else
+        loadScene(idx);
     inHook_ = outer;
     return true;
 }
@@ -627,8 +674,9 @@ bool Engine::loadPendingNow() {
 // A source plays its start clip each time its object comes on, and falls silent when it
 // goes off: a hidden music object is not heard.
 void Engine::syncAudio() {
-    for (auto& sp : objects_) {
-        GameObject& o = *sp;
+    refreshRosters();
+    for (GameObject* op : audioRoster_) {
+        GameObject& o = *op;
         if (!o.audio || o.destroyed) continue;
         bool on = o.activeInHierarchy();
         if (on == o.audio->wasActive) continue;
@@ -640,23 +688,63 @@ void Engine::syncAudio() {
     }
 }
 
+void Engine::refreshRosters() {
+    if (!rostersDirty_) return;
+    rostersDirty_ = false;
+    for (auto& r : hookRosters_) r.clear();
+    startRoster_.clear();
+    physicsRoster_.clear();
+    audioRoster_.clear();
+    for (auto& sp : objects_) {
+        GameObject* o = sp.get();
+        if (o->particles && o->particles->playOnStart && !startedParticles_.count(o->serial))
+            startRoster_.push_back({o, nullptr});
+        for (auto& b : o->behaviours) {
+            for (int h = 0; h < 3; ++h)
+                if (b->classInfo().hooks & (1u << h)) hookRosters_[h].push_back({o, b.get()});
+            if (!b->started_) startRoster_.push_back({o, b.get()});
+        }
+        if (o->physicsBody >= 0) physicsRoster_.push_back(o);
+        if (o->audio) audioRoster_.push_back(o);
+    }
+}
+
 bool Engine::runStarts() {
     syncAudio();
-    for (size_t k = 0, n = objects_.size(); k < n; ++k) {
-        GameObject& o = *objects_[k];
-        if (o.destroyed || (o.behaviours.empty() && !o.particles) || !o.activeInHierarchy()) continue;
-        if (o.particles && o.particles->playOnStart && !startedParticles_.count(o.serial)) {
-            startedParticles_.insert(o.serial);
-            o.particles->play();
+    refreshRosters();
+    bool done = true;
+    for (size_t k = 0, n = startRoster_.size(); k < n; ++k) {
+        auto [op, bp] = startRoster_[k];
+        GameObject& o = *op;
+        if (o.destroyed || !o.activeInHierarchy()) {
+            done = false;
+            continue;
         }
-        for (size_t i = 0; i < o.behaviours.size(); ++i) {
-            Behaviour& b = *o.behaviours[i];
-            if (b.started_ || !b.enabled) continue;
-            b.started_ = true;
-            invoke(b, "sceneStart", [&] { b.sceneStart(); });
-            if (loadPendingNow()) return false;
-            if (o.destroyed || !o.activeInHierarchy()) break;
+        if (!bp) {
+            if (o.particles && o.particles->playOnStart && !startedParticles_.count(o.serial)) {
+                startedParticles_.insert(o.serial);
+                o.particles->play();
+            }
+            continue;
         }
+        Behaviour& b = *bp;
+        if (b.started_) continue;
+        if (!b.enabled) {
+            done = false;
+            continue;
+        }
+        b.started_ = true;
+        invoke(b, "sceneStart", [&] { b.sceneStart(); });
+        if (loadPendingNow()) return false;
+    }
+    // Started entries never need this pass again; the rest wait for activation.
+    if (!rostersDirty_) {
+        if (done)
+            startRoster_.clear();
+        else
+            std::erase_if(startRoster_, [&](const HookEntry& e) {
+                return e.b ? e.b->started_ : startedParticles_.count(e.obj->serial) > 0;
+            });
     }
     return true;
 }
@@ -667,17 +755,7 @@ bool Engine::runPhysics() {
     const double eps = 1e-6;
     while (physicsTime_ + eps >= opts_.fixedStep) {
         physicsTime_ -= opts_.fixedStep;
-        for (size_t k = 0, n = objects_.size(); k < n; ++k) {
-            GameObject& o = *objects_[k];
-            if (o.destroyed || o.behaviours.empty() || !o.activeInHierarchy()) continue;
-            for (size_t i = 0; i < o.behaviours.size(); ++i) {
-                Behaviour& b = *o.behaviours[i];
-                if (!b.enabled || !b.started_) continue;
-                invoke(b, "physicsTick", [&] { b.physicsTick(); });
-                if (loadPendingNow()) return false;
-                if (o.destroyed || !o.activeInHierarchy()) break;
-            }
-        }
+        if (!runFrameHook("physicsTick", &Behaviour::physicsTick, 0)) return false;
         syncBeforeStep();
         physics_->step(opts_.fixedStep);
         syncAfterStep();
@@ -825,17 +903,16 @@ bool Engine::runPointer() {
     return true;
 }
 
-bool Engine::runFrameHook(const char* hook, void (Behaviour::*fn)()) {
-    for (size_t k = 0, n = objects_.size(); k < n; ++k) {
-        GameObject& o = *objects_[k];
-        if (o.destroyed || o.behaviours.empty() || !o.activeInHierarchy()) continue;
-        for (size_t i = 0; i < o.behaviours.size(); ++i) {
-            Behaviour& b = *o.behaviours[i];
-            if (!b.enabled || !b.started_) continue;
-            invoke(b, hook, [&] { (b.*fn)(); });
-            if (loadPendingNow()) return false;
-            if (o.destroyed || !o.activeInHierarchy()) break;
-        }
+bool Engine::runFrameHook(const char* hook, void (Behaviour::*fn)(), int roster) {
+    refreshRosters();
+    const std::vector<HookEntry>& list = hookRosters_[roster];
+    // Objects made during the pass join the roster's end: they wait for the next pass.
+    for (size_t k = 0, n = list.size(); k < n; ++k) {
+        auto [o, bp] = list[k];
+        Behaviour& b = *bp;
+        if (!b.enabled || !b.started_ || o->destroyed || !o->activeInHierarchy()) continue;
+        invoke(b, hook, [&] { (b.*fn)(); });
+        if (loadPendingNow()) return false;
     }
     return true;
 }
@@ -972,10 +1049,10 @@ void Engine::tick(float realDt) {
     gameTime_ += gameDt_;
 
     bool ok = runStarts() && runPhysics() && runPointer() &&
-              runFrameHook("frameTick", &Behaviour::frameTick) && runDue();
+              runFrameHook("frameTick", &Behaviour::frameTick, 1) && runDue();
     if (ok) {
         runAnimation();
-        ok = runFrameHook("lateFrameTick", &Behaviour::lateFrameTick);
+        ok = runFrameHook("lateFrameTick", &Behaviour::lateFrameTick, 2);
     }
     removeDestroyed();
     syncAudio();

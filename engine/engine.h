@@ -199,12 +199,13 @@ private:
     void syncAudio();
     bool runPhysics();
     bool runPointer();
-    bool runFrameHook(const char* hook, void (Behaviour::*fn)());
+    bool runFrameHook(const char* hook, void (Behaviour::*fn)(), int roster);
     bool runDue();
     void runAnimation();
     void removeDestroyed();
     void markDestroyed(GameObject& o);
     bool loadPendingNow();
+    bool deferLoad(std::function<void()> load, int buildIndex);
     void logBroken(Behaviour& b, const char* hook, const std::string& field, const std::string& what);
     GameObject* objectAtWorld(Vec2 world) const;
     GameObject* bySerial(std::uint64_t s) const;
@@ -232,10 +233,24 @@ private:
     int sceneIndex_ = -1;
     std::string sceneFile_;
     int pendingLoad_ = -1;
+    std::function<void()> pendingCustom_;  // a file or JSON load asked for inside a hook
     bool inHook_ = false;
     bool anyDestroyed_ = false;
     bool sceneChangedInFrame_ = false;
     std::set<std::uint64_t> startedParticles_;
+    std::vector<GameObject*> bodyOwner_;  // by BodyId: the object whose body component it is
+
+    // What each pass visits, in scene order, so objects without behaviours or bodies
+    // cost nothing in them; rebuilt after objects come or go.
+    struct HookEntry {
+        GameObject* obj;
+        Behaviour* b;  // null in startRoster_: the object's own start (particles)
+    };
+    std::vector<HookEntry> hookRosters_[3];  // physicsTick, frameTick, lateFrameTick (HookBits)
+    std::vector<HookEntry> startRoster_;
+    std::vector<GameObject*> physicsRoster_, audioRoster_;
+    bool rostersDirty_ = true;
+    void refreshRosters();
 
     double gameTime_ = 0, realTime_ = 0, physicsTime_ = 0;
     float gameDt_ = 0, realDt_ = 0, timeScale_ = 1;

@@ -93,7 +93,6 @@ struct SpriteRenderer {
 struct Collider2D {
     ShapeDef shape;  // enabled, trigger, ignoreRaycast live here
     ColliderId id = -1;
-    Vec2 builtScale{1, 1};
     bool enabled() const { return shape.enabled; }
     void setEnabled(bool on);
     bool isTrigger() const { return shape.trigger; }
@@ -221,11 +220,11 @@ struct Camera {
 // ---- the scene object ----
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
+    // What the per-step passes read sits together at the front, ahead of the names.
+    bool active_ = true;
+    GameObject* parent_ = nullptr;
+
 public:
-    std::string name;
-    std::string tag = "Untagged";
-    std::string sceneId;  // the id in the scene file
-    std::uint64_t serial = 0;
     bool isTemplate = false;
     bool isUI = false;  // position in canvas pixels (origin top-left, y down)
     bool destroyed = false;
@@ -235,9 +234,23 @@ public:
     float localRotation = 0;  // degrees about z
     Vec3 localScale{1, 1, 1};
 
-    std::unique_ptr<SpriteRenderer> sprite;
+    // Engine bookkeeping.
+    Vec2 syncedPos;
+    float syncedRot = 0;
+    Vec2 syncedScale{1, 1};  // the scale its collider's shape was built at
+    bool physicsEnabled = true;
+    BodyId physicsBody = -1;  // the body carrying its collider, with or without a body component
+
     std::unique_ptr<Collider2D> collider;
     std::unique_ptr<Body2D> body;
+    std::vector<std::unique_ptr<Behaviour>> behaviours;
+
+    std::string name;
+    std::string tag = "Untagged";
+    std::string sceneId;  // the id in the scene file
+    std::uint64_t serial = 0;
+
+    std::unique_ptr<SpriteRenderer> sprite;
     std::unique_ptr<AudioSource> audio;
     std::unique_ptr<Animator> animator;
     std::unique_ptr<ParticleEmitter> particles;
@@ -245,7 +258,6 @@ public:
     std::unique_ptr<UIButton> button;
     std::unique_ptr<UIText> text;
     std::unique_ptr<Camera> camera;
-    std::vector<std::unique_ptr<Behaviour>> behaviours;
 
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }
@@ -282,17 +294,10 @@ public:
     ObjRef ref() { return ObjRef(shared_from_this()); }
     void setActiveRaw(bool on) { active_ = on; }
 
-    // Engine bookkeeping.
-    Vec2 syncedPos;
-    float syncedRot = 0;
-    bool physicsEnabled = true;
-    BodyId physicsBody = -1;  // the body carrying its collider, with or without a body component
     int orderInScene = 0;
 
 private:
     friend class Engine;
-    bool active_ = true;
-    GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
 };
 

@@ -154,6 +154,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
         float mass = 0;
         std::vector<ColliderId> colliders;
         bool hasMove = false;
+        bool wasAwake = false;
         Vec2 moveTarget;
         b2Vec2 savedVelocity{0, 0};
     };
@@ -181,6 +182,19 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::map<PairKey, Pair> pairs;  // ordered so event order is reproducible
     std::vector<ContactEvent> pending, published;
     bool stepping = false;
+    // Some pair is suspect or manual, so resolvePairs must walk the pairs.
+    bool recheck = false;
+    // Kept so a step visits only what can change: bodies that are not static, and
+    // triggers (the only colliders the overlap pass looks at). Both sorted by id.
+    std::vector<BodyId> movable;
+    std::vector<ColliderId> triggers;
+    std::vector<BodyId> movedBodies;
+    static void setMember(std::vector<int>& v, int id, bool in) {
+        auto it = std::lower_bound(v.begin(), v.end(), id);
+        const bool there = it != v.end() && *it == id;
+        if (in && !there) v.insert(it, id);
+        if (!in && there) v.erase(it);
+    }
     int liveBodies = 0;
 
     explicit Impl(Vec2 gravity) : world(toB2(gravity)) { world.SetContactListener(this); }
@@ -276,7 +290,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
     void markSuspect(ColliderId id) {
         for (auto& [key, p] : pairs)
-            if (key.first == id || key.second == id) p.suspect = true;
+            if (key.first == id || key.second == id) p.suspect = recheck = true;
     }
 
     // Who reports this pair now: Box2D (a dynamic body is involved), our own overlap
@@ -313,7 +327,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     // Trigger pairs with no dynamic body that overlap right now.
     std::map<PairKey, Pair> manualOverlaps() const {
         std::map<PairKey, Pair> found;
-        for (ColliderId id = 0; id < int(colliders.size()); ++id) {
+        for (ColliderId id : triggers) {
             const Collider& c = colliders[id];
             if (!c.alive || !c.def.trigger || !active(c)) continue;
             const b2Body* b = c.f->GetBody();
@@ -331,6 +345,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
     void resolvePairs() {
         std::map<PairKey, Pair> found = manualOverlaps();
+        // Box2D keeps solver pairs current by itself: only suspect or manual ones need a look.
+        if (!recheck && found.empty()) return;
+        recheck = false;
         for (auto it = pairs.begin(); it != pairs.end();) {
             Pair& p = it->second;
             bool keep = true;
@@ -341,12 +358,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
                 case PairClass::Manual:
                     keep = found.erase(it->first) > 0;
                     p.suspect = false;  // this pass is the whole truth for such pairs
+                    recheck = recheck || keep;  // manual pairs are looked at every step
                     break;
                 case PairClass::Solver:
                     if (p.suspect && !contactTouching(p))
                         keep = shapesOverlap(colliders[p.a].f, colliders[p.b].f);
                     else
                         p.suspect = false;
+                    recheck = recheck || (keep && p.suspect);  // still waiting for Box2D
                     break;
             }
             if (keep) {
@@ -357,6 +376,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
             }
         }
         for (const auto& [key, p] : found) {
+            recheck = true;
             pairs.emplace(key, p);
             ContactEvent e;
             e.kind = ContactEvent::TriggerEnter;
@@ -453,6 +473,7 @@ BodyId PhysicsWorld::createBody(const BodyDef& def, std::uint64_t userData) {
     b.b = w.world.CreateBody(&bd);
     b.userData = userData;
     b.mass = def.mass;
+    Impl::setMember(w.movable, id, def.type != BodyType::Static);
     w.bodies.push_back(std::move(b));
     ++w.liveBodies;
     return id;
@@ -465,10 +486,12 @@ void PhysicsWorld::destroyBody(BodyId id) {
     for (ColliderId c : b->colliders) {
         w.dropPairsOf(c, false);  // their events would name dead colliders
         w.colliders[c].alive = false;
+        Impl::setMember(w.triggers, c, false);
         w.colliders[c].f = nullptr;
     }
     w.world.DestroyBody(b->b);
     *b = Impl::Body{};
+    Impl::setMember(w.movable, id, false);
     --w.liveBodies;
 }
 
@@ -483,6 +506,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ShapeDef& def, std::ui
     c.userData = userData;
     c.enabled = def.enabled;
     c.alive = true;
+    Impl::setMember(w.triggers, id, def.trigger);
     w.colliders.push_back(std::move(c));
     b->colliders.push_back(id);
     if (def.enabled) {
@@ -500,6 +524,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     w.dropPairsOf(id, false);
     w.destroyFixture(id);
     c->alive = false;
+    Impl::setMember(w.triggers, id, false);
     Impl::Body& b = w.bodies[c->body];
     std::erase(b.colliders, id);
     Impl::applyMass(b);
@@ -511,6 +536,7 @@ void PhysicsWorld::replaceShape(ColliderId id, const ShapeDef& def) {
     Impl::Collider* c = w.collider(id);
     if (!c) return;
     const bool wasTrigger = c->def.trigger;
+    Impl::setMember(w.triggers, id, def.trigger);
     const bool enabled = c->enabled;
     c->def = def;
     c->def.enabled = enabled;  // owned by setColliderEnabled
@@ -565,6 +591,7 @@ void PhysicsWorld::setType(BodyId id, BodyType t) {
     // SetType tears down every contact; overlaps that survive it must not re-enter.
     for (ColliderId c : b->colliders) w.markSuspect(c);
     b->b->SetType(toB2(t));
+    Impl::setMember(w.movable, id, t != BodyType::Static);
     Impl::applyMass(*b);
     w.wakeAround(b->b);
 }
@@ -672,16 +699,15 @@ void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     const float h = dt > 0 ? dt : 0;
     std::vector<BodyId> moved;
-    if (h > 0) {
-        for (BodyId id = 0; id < BodyId(w.bodies.size()); ++id) {
-            Impl::Body& b = w.bodies[id];
-            if (!b.b || !b.hasMove) continue;
-            b.hasMove = false;
-            if (!b.b->IsEnabled()) continue;
-            b.savedVelocity = b.b->GetLinearVelocity();
-            b.b->SetLinearVelocity(toB2((b.moveTarget - fromB2(b.b->GetPosition())) / h));
-            moved.push_back(id);
-        }
+    for (BodyId id : w.movable) {
+        Impl::Body& b = w.bodies[id];
+        b.wasAwake = b.b->IsAwake();
+        if (!b.hasMove) continue;
+        b.hasMove = false;
+        if (h <= 0 || !b.b->IsEnabled()) continue;
+        b.savedVelocity = b.b->GetLinearVelocity();
+        b.b->SetLinearVelocity(toB2((b.moveTarget - fromB2(b.b->GetPosition())) / h));
+        moved.push_back(id);
     }
     w.stepping = true;
     w.world.Step(h, kVelocityIterations, kPositionIterations);
@@ -692,12 +718,18 @@ void PhysicsWorld::step(float dt) {
         Impl::Body& b = w.bodies[id];
         b.b->SetTransform(toB2(b.moveTarget), b.b->GetAngle());
         b.b->SetLinearVelocity(b.savedVelocity);
+        b.wasAwake = true;
     }
+    // A body that fell asleep during this step still moved in it.
+    w.movedBodies.clear();
+    for (BodyId id : w.movable)
+        if (w.bodies[id].wasAwake || w.bodies[id].b->IsAwake()) w.movedBodies.push_back(id);
     w.resolvePairs();
     w.publish();
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->published; }
+const std::vector<BodyId>& PhysicsWorld::movedBodies() const { return impl_->movedBodies; }
 
 RayHit PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float maxDistance) const {
     const Impl& w = *impl_;

@@ -115,6 +115,9 @@ class PhysicsWorld {
     // The batch stays as published until the next step, so an id in it may be stale if
     // the engine destroys things while delivering it (colliderBody() then returns -1).
     const std::vector<ContactEvent>& events() const;
+    // Bodies the last step may have moved (awake before or after it), by id; sleeping
+    // and static ones stayed where they were.
+    const std::vector<BodyId>& movedBodies() const;
 
     // First solid collider along the ray; triggers, ignoreRaycast colliders and the one
     // containing the origin are skipped.

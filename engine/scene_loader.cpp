@@ -134,7 +134,9 @@ json SceneLoader::expand(const json& scene, int depth) {
     if (scene.contains("overrides")) {
         const json& ov = scene["overrides"];
         if (!ov.is_object()) fail("", "overrides", "expected an object of changes by object id");
-        for (auto& [id, change] : ov.items()) {
+        for (auto& item : ov.items()) {
+            const std::string& id = item.key();
+            const json& change = item.value();
             if (!change.is_object()) fail(id, "overrides", "expected an object");
             // Find the object (also nested) by id.
             std::function<json*(json&)> findIn = [&](json& list) -> json* {

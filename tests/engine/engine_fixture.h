@@ -25,12 +25,17 @@ struct Recorder : Behaviour {
     std::vector<ObjRef> list;
     int loadOnFrame = -1;  // ask for a scene load in frameTick
     bool useOtherInFrame = false;
+    bool loadJsonOnFrame = false;  // replace the scene from inside frameTick
 
     void note(const std::string& hook) { journal().push_back(label + ":" + hook); }
     void sceneStart() override { note("sceneStart"); }
     void frameTick() override {
         note("frameTick");
         if (useOtherInFrame) other->setActive(true);
+        if (loadJsonOnFrame) {
+            engine().loadSceneJson(nlohmann::json::parse(R"({"objects": [{"id": "x", "name": "x"}]})"), "o.json", 4);
+            note("afterJsonLoad");
+        }
         if (loadOnFrame >= 0) {
             loadScene(loadOnFrame);
             note("afterLoadCall");
@@ -65,6 +70,7 @@ struct Recorder : Behaviour {
             .field("list", &Recorder::list)
             .field("loadOnFrame", &Recorder::loadOnFrame)
             .field("useOtherInFrame", &Recorder::useOtherInFrame)
+            .field("loadJsonOnFrame", &Recorder::loadJsonOnFrame)
             .method("ping", &Recorder::ping)
             .method("pingN", &Recorder::pingN);
     }

@@ -79,6 +79,18 @@ TEST_F(EngineTest, LoadInsideHookTakesEffectAfterThatHook) {
     EXPECT_EQ(take().front(), "b:sceneStart");
 }
 
+TEST_F(EngineTest, SceneFromJsonAskedForInsideAHookWaitsForTheHook) {
+    load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [
+        {"class": "Recorder", "fields": {"label": "a", "loadJsonOnFrame": true}}]}]})");
+    frames(1);
+    auto j = take();
+    // The hook finished on its own (still living) behaviour before the scene was replaced.
+    EXPECT_NE(std::find(j.begin(), j.end(), "a:afterJsonLoad"), j.end());
+    EXPECT_EQ(engine->activeSceneIndex(), 4);
+    EXPECT_NE(engine->find("x"), nullptr);
+    EXPECT_EQ(engine->find("a"), nullptr);
+}
+
 TEST_F(EngineTest, LoadDropsOldObjectsAndPendingCallsButKeepsTimeScale) {
     engine->loadScene(0);
     frames(1);

@@ -83,6 +83,14 @@ TEST_F(EngineTest, TruncatedFileIsOneLineAndNoCrash) {
     EXPECT_EQ(e.find('\n'), std::string::npos);
 }
 
+TEST_F(EngineTest, DeeplyNestedSceneInMemoryIsRefused) {
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 0; i < 200; ++i) deep = nlohmann::json::array({deep});
+    nlohmann::json scene = {{"objects", deep}};
+    std::string e = engine->loadSceneJson(scene, "deep.json", 3);
+    EXPECT_EQ(e, "deep.json: nested more than 64 levels deep");
+}
+
 TEST_F(EngineTest, SharedFilesAndOverridesCompose) {
     std::string dir = std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/scenes";
     load(R"({"uses": ["shared/pair.json"],
