@@ -435,8 +435,11 @@ void SceneLoader::fillBehaviours(GameObject& o, const json& j) {
     if (j.contains("parent")) {
         auto p = loadObjectId(j["parent"], c, "parent");
         if (p) {
-            for (GameObject* a = p.get(); a; a = a->parent())
+            int depth = 0;
+            for (GameObject* a = p.get(); a; a = a->parent()) {
                 if (a == &o) c.fail("parent", "an object cannot be its own ancestor");
+                if (++depth > 64) c.fail("parent", "objects nest more than 64 levels deep");
+            }
             o.setParent(p.get(), false);
         }
     }
@@ -488,14 +491,23 @@ LoadedScene SceneLoader::load(const json& scene) {
     for (auto& oj : full["objects"]) readObject(oj, nullptr, false, out.objects);
     for (auto& tj : full["templates"]) readObject(tj, nullptr, true, out.templates);
     for (auto& p : pending_) fillBehaviours(*p.obj, *p.desc);
+    // No scene nests deeper; a bound keeps the ordering below shallow and quick.
+    for (auto& o : out.objects) {
+        int depth = 0;
+        for (GameObject* a = o->parent(); a; a = a->parent())
+            if (++depth > 64) fail(o->sceneId, "parent", "objects nest more than 64 levels deep");
+    }
     // Parents may be given by id after the fact; keep parents before children.
+    std::unordered_map<GameObject*, std::shared_ptr<GameObject>> own;
+    for (auto& q : out.objects) own[q.get()] = q;
     std::vector<std::shared_ptr<GameObject>> ordered;
     std::set<GameObject*> placed;
     std::function<void(const std::shared_ptr<GameObject>&)> place = [&](const std::shared_ptr<GameObject>& o) {
         if (placed.count(o.get())) return;
-        if (o->parent())
-            for (auto& q : out.objects)
-                if (q.get() == o->parent()) place(q);
+        if (o->parent()) {
+            auto it = own.find(o->parent());
+            if (it != own.end()) place(it->second);
+        }
         placed.insert(o.get());
         ordered.push_back(o);
     };

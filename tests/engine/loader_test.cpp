@@ -1,5 +1,6 @@
 // Scene files: everything is checked before the scene replaces the current one, and each
 // fault is one line naming file, object, field and what was expected.
+#include <algorithm>
 #include <fstream>
 
 #include "tests/engine/engine_fixture.h"
@@ -81,6 +82,20 @@ TEST_F(EngineTest, TruncatedFileIsOneLineAndNoCrash) {
     std::string e = engine->loadSceneFile(path, 3);
     EXPECT_NE(e.find("not valid JSON"), std::string::npos) << e;
     EXPECT_EQ(e.find('\n'), std::string::npos);
+}
+
+TEST_F(EngineTest, LongParentChainsAreRefusedQuickly) {
+    nlohmann::json objs = nlohmann::json::array();
+    for (int i = 0; i < 5000; ++i) {
+        nlohmann::json o = {{"id", "o" + std::to_string(i)}};
+        if (i > 0) o["parent"] = "o" + std::to_string(i - 1);
+        objs.push_back(o);
+    }
+    std::string e = engine->loadSceneJson({{"objects", objs}}, "chain.json", 3);
+    EXPECT_NE(e.find("objects nest more than 64 levels deep"), std::string::npos) << e;
+    std::reverse(objs.begin(), objs.end());  // children listed before their parents
+    e = engine->loadSceneJson({{"objects", objs}}, "chain.json", 3);
+    EXPECT_NE(e.find("objects nest more than 64 levels deep"), std::string::npos) << e;
 }
 
 TEST_F(EngineTest, DeeplyNestedSceneInMemoryIsRefused) {
