@@ -1,5 +1,7 @@
 #include "app/sdl/picture.h"
 
+#include "app/sdl/desc_reader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -59,28 +61,7 @@ const std::set<std::string> kShapeKeys{"shape",  "fill",   "gradient", "outline"
 const std::set<std::string> kEmojiKeys{"emoji"};
 const std::set<std::string> kTextKeys{"text", "color", "bold"};
 
-struct Reader {
-    std::string where;
-    std::string err;
-    bool ok() const { return err.empty(); }
-    void fail(const std::string& what) {
-        if (err.empty()) err = where + what;
-    }
-    float number(const json& j, const char* key, float lo, float hi, float fallback) {
-        auto it = j.find(key);
-        if (it == j.end()) return fallback;
-        if (!it->is_number()) {
-            fail(std::string("\"") + key + "\" expects a number, got " + it->type_name());
-            return fallback;
-        }
-        float v = it->get<float>();
-        if (!(v >= lo && v <= hi)) {
-            fail(std::string("\"") + key + "\" expects a number from " + trim(lo) + " to " +
-                 trim(hi) + ", got " + trim(v));
-            return fallback;
-        }
-        return v;
-    }
+struct Reader : DescReader {
     bool flag(const json& j, const char* key) {
         auto it = j.find(key);
         if (it == j.end()) return false;
@@ -117,14 +98,8 @@ struct Reader {
             return;
         }
         if (!(x >= lo && x <= hi && y >= lo && y <= hi))
-            fail(std::string("\"") + key + "\" expects values from " + trim(lo) + " to " +
-                 trim(hi));
-    }
-    static std::string trim(float v) {
-        std::string s = std::to_string(v);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s;
+            fail(std::string("\"") + key + "\" expects values from " + fmt(lo) + " to " +
+                 fmt(hi));
     }
 };
 

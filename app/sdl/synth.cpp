@@ -1,5 +1,7 @@
 #include "app/sdl/synth.h"
 
+#include "app/sdl/desc_reader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,26 +51,7 @@ float waveAt(Wave w, float phase) {
     return 0;
 }
 
-struct Reader {
-    std::string err;
-    void fail(const std::string& s) {
-        if (err.empty()) err = s;
-    }
-    float number(const json& j, const char* key, float lo, float hi, float fallback) {
-        auto it = j.find(key);
-        if (it == j.end()) return fallback;
-        if (!it->is_number()) {
-            fail(std::string("\"") + key + "\" expects a number, got " + it->type_name());
-            return fallback;
-        }
-        float v = it->get<float>();
-        if (!(v >= lo && v <= hi)) {
-            fail(std::string("\"") + key + "\" expects a number from " + fmt(lo) + " to " +
-                 fmt(hi) + ", got " + fmt(v));
-            return fallback;
-        }
-        return v;
-    }
+struct Reader : DescReader {
     Wave wave(const json& j, Wave fallback) {
         auto it = j.find("wave");
         if (it == j.end()) return fallback;
@@ -81,12 +64,6 @@ struct Reader {
         }
         fail("\"wave\" expects sine, square, triangle, saw, soft or bell, got " + it->dump());
         return fallback;
-    }
-    static std::string fmt(float v) {
-        std::string s = std::to_string(v);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s;
     }
 };
 
