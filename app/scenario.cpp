@@ -352,6 +352,7 @@ void ScenarioRunner::runLine(const std::vector<std::string>& t, const std::strin
         return true;
     };
     auto place = [&](const std::string& p) -> std::optional<Vec2> {
+        ensureScene();  // a place is looked up in the scene the run starts on
         std::string why;
         auto v = resolvePlace(p, why);
         if (!v) fail("expected a place, got '" + p + "': " + why);

@@ -57,6 +57,8 @@ TEST(Cli, HelpListsOptionsAndScriptCommands) {
 TEST(Cli, ScenarioExitCodeFollowsItsExpectations) {
     Outcome ok = run("--headless --run " + kRunner + "/holds.txt --scenes " + kRunner);
     EXPECT_EQ(ok.code, 0) << ok.out;
+    Outcome first = run("--headless --run " + kRunner + "/first-place.txt --scenes " + kRunner);
+    EXPECT_EQ(first.code, 0) << first.out;
     Outcome bad = run("--headless --run " + kRunner + "/fails.txt --scenes " + kRunner);
     EXPECT_EQ(bad.code, 1) << bad.out;
     EXPECT_NE(bad.out.find(kRunner + "/fails.txt:13: expected ball at 5,5, got "), std::string::npos) << bad.out;
