@@ -502,8 +502,10 @@ ObjRef Engine::instantiate(const GameObject& original, Vec3 position, float rota
         for (auto& b : src->behaviours) {
             auto nb = b->classInfo().make();
             nb->enabled = b->enabled;
-            for (auto& f : b->classInfo().fields)
+            for (auto& f : b->classInfo().fields) {
+                if (f.bindNames) f.bindNames(*nb);  // a clone's broken references name their field too
                 if (f.copy) f.copy(*b, *nb, remap);
+            }
             dst->behaviours.push_back(std::move(nb));
         }
         if (src->button && dst->button) dst->button->target = remap(src->button->target);
@@ -823,9 +825,7 @@ bool Engine::clickButton(GameObject& bo) {
         console_.error("button '" + bo.name + "': " + btn.behaviour + "." + btn.operation + " is not there");
         return false;
     }
-    bool outer = inHook_;
     invoke(*b, btn.operation.c_str(), [&] { m->call(*b, btn.arg); });
-    inHook_ = outer;
     if (!inHook_) loadPendingNow();
     return true;
 }

@@ -322,41 +322,41 @@ TEST_F(EngineTest, PointerPressReleaseAndDragHooks) {
                         {"class": "Recorder", "enabled": false, "fields": {"label": "off"}}]}]})");
     frames(1);
     take();
-    auto only = [&](const std::string& hookPrefix) {
+    // The pointer hooks only, without the frame's own.
+    auto only = [&] {
         Strings out;
         for (auto& l : take())
             if (l.find(":frameTick") == std::string::npos && l.find(":physicsTick") == std::string::npos &&
                 l.find(":lateFrameTick") == std::string::npos)
                 out.push_back(l);
-        (void)hookPrefix;
         return out;
     };
     Vec2 c = engine->worldToScreen({0, 0, 0});
     raw.pointer = c;
     raw.fingers = {{0, c}};
     frames(1);
-    EXPECT_EQ(only(""), (Strings{"top:pointerPressed", "off:pointerPressed"})) << "the topmost object gets it";
+    EXPECT_EQ(only(), (Strings{"top:pointerPressed", "off:pointerPressed"})) << "the topmost object gets it";
     raw.pointer = c + Vec2{2, 0};
     raw.fingers = {{0, raw.pointer}};
     frames(1);
-    EXPECT_TRUE(only("").empty()) << "no drag before the threshold";
+    EXPECT_TRUE(only().empty()) << "no drag before the threshold";
     raw.pointer = c + Vec2{30, 0};
     raw.fingers = {{0, raw.pointer}};
     frames(1);
-    EXPECT_EQ(only(""), (Strings{"top:dragBegan"})) << "drag hooks reach enabled behaviours only";
+    EXPECT_EQ(only(), (Strings{"top:dragBegan"})) << "drag hooks reach enabled behaviours only";
     raw.pointer = c + Vec2{60, 0};
     raw.fingers = {{0, raw.pointer}};
     frames(1);
-    EXPECT_EQ(only(""), (Strings{"top:dragMoved"}));
+    EXPECT_EQ(only(), (Strings{"top:dragMoved"}));
     raw.fingers.clear();
     frames(1);
-    EXPECT_EQ(only(""), (Strings{"top:pointerReleased", "off:pointerReleased", "top:dragEnded"}));
+    EXPECT_EQ(only(), (Strings{"top:pointerReleased", "off:pointerReleased", "top:dragEnded"}));
     // A disabled collider is not pressed.
     obj("top").collider->setEnabled(false);
     raw.pointer = c;
     raw.fingers = {{0, c}};
     frames(1);
-    EXPECT_EQ(only(""), (Strings{"low:pointerPressed"}));
+    EXPECT_EQ(only(), (Strings{"low:pointerPressed"}));
 }
 
 TEST_F(EngineTest, AppPauseReachesEveryActiveBehaviour) {

@@ -107,7 +107,6 @@ TEST_F(EngineTest, DeeplyNestedSceneInMemoryIsRefused) {
 }
 
 TEST_F(EngineTest, SharedFilesAndOverridesCompose) {
-    std::string dir = std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/scenes";
     load(R"({"uses": ["shared/pair.json"],
              "overrides": {"left": {"position": [-3, 0],
                                     "behaviours": [{"class": "Recorder", "fields": {"speed": 9}}]}},
@@ -117,7 +116,6 @@ TEST_F(EngineTest, SharedFilesAndOverridesCompose) {
     EXPECT_EQ(rec("left").label, "L") << "fields not overridden keep the shared value";
     EXPECT_EQ(rec("left").other.get(), &obj("right"));
     EXPECT_NE(engine->find("mine"), nullptr);
-    (void)dir;
 }
 
 TEST_F(EngineTest, AssetFilesInsideTheFolderAreAccepted) {
