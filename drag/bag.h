@@ -9,7 +9,7 @@ class bagMainControlScript : public Behaviour {
     int counter = 0;  // right things not yet packed
 
     static void describe(ClassInfo<bagMainControlScript>& c) {
-        c.field("counter", &bagMainControlScript::counter);
+        c.field(SP_MEMBER(bagMainControlScript, counter));
     }
 };
 

@@ -216,27 +216,27 @@ class DragFields {
         c_.staticField(name, member);
         return *this;
     }
-    DragFields& instance() { return classWide("DraggedInstance", &Self::DraggedInstance); }
-    DragFields& destination() { return own("destination", &Self::destination); }
+    DragFields& instance() { return classWide(SP_MEMBER(Self, DraggedInstance)); }
+    DragFields& destination() { return own(SP_MEMBER(Self, destination)); }
     DragFields& positions() {
-        return own("_startPosition", &Self::_startPosition)
-            .own("_offsetToMouse", &Self::_offsetToMouse)
-            .own("initialPos", &Self::initialPos)
-            .own("finalPos", &Self::finalPos)
-            .own("_zDistanceToCamera", &Self::_zDistanceToCamera);
+        return own(SP_MEMBER(Self, _startPosition))
+            .own(SP_MEMBER(Self, _offsetToMouse))
+            .own(SP_MEMBER(Self, initialPos))
+            .own(SP_MEMBER(Self, finalPos))
+            .own(SP_MEMBER(Self, _zDistanceToCamera));
     }
     DragFields& state() {
-        return own("enabledItem", &Self::enabledItem).own("dragged", &Self::dragged);
+        return own(SP_MEMBER(Self, enabledItem)).own(SP_MEMBER(Self, dragged));
     }
     DragFields& scales() {
-        return own("initialScale", &Self::initialScale).own("bigScale", &Self::bigScale);
+        return own(SP_MEMBER(Self, initialScale)).own(SP_MEMBER(Self, bigScale));
     }
-    DragFields& audio() { return own("audioS", &Self::audioS); }
-    DragFields& carrySound() { return own("carrySound", &Self::carrySound); }
-    DragFields& putSound() { return own("putSound", &Self::putSound); }
-    DragFields& returnSound() { return own("returnSound", &Self::returnSound); }
+    DragFields& audio() { return own(SP_MEMBER(Self, audioS)); }
+    DragFields& carrySound() { return own(SP_MEMBER(Self, carrySound)); }
+    DragFields& putSound() { return own(SP_MEMBER(Self, putSound)); }
+    DragFields& returnSound() { return own(SP_MEMBER(Self, returnSound)); }
     DragFields& clips() { return carrySound().putSound().returnSound(); }
-    DragFields& control() { return own("controlGameObject", &Self::controlGameObject); }
+    DragFields& control() { return own(SP_MEMBER(Self, controlGameObject)); }
     template <class M>
     DragFields& method(const char* name, M fn) {
         c_.method(name, fn);

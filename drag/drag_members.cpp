@@ -7,7 +7,6 @@
 #include "drag/planting.h"
 #include "drag/school.h"
 #include "frame/bars.h"
-#include "search/find_in_dark.h"
 
 namespace sp {
 
@@ -18,7 +17,7 @@ void dragObjectScript::describe(ClassInfo<dragObjectScript>& c) {
     DragFields(c)
         .instance()
         .destination()
-        .own("ps", &T::ps)
+        .own(SP_MEMBER(T, ps))
         .positions()
         .state()
         .audio()
@@ -41,9 +40,9 @@ void dragPictureScript::describe(ClassInfo<dragPictureScript>& c) {
     DragFields(c)
         .instance()
         .destination()
-        .own("generalAudioSource", &T::generalAudioSource)
-        .own("generalAudioS", &T::generalAudioS)
-        .own("myname", &T::myname)
+        .own(SP_MEMBER(T, generalAudioSource))
+        .own(SP_MEMBER(T, generalAudioS))
+        .own(SP_MEMBER(T, myname))
         .control()
         .positions()
         .state()
@@ -77,16 +76,16 @@ void dragPieceScript::describe(ClassInfo<dragPieceScript>& c) {
     DragFields(c)
         .instance()
         .destination()
-        .own("plane", &T::plane)
-        .own("hasAnimation", &T::hasAnimation)
-        .own("anim", &T::anim)
+        .own(SP_MEMBER(T, plane))
+        .own(SP_MEMBER(T, hasAnimation))
+        .own(SP_MEMBER(T, anim))
         .positions()
         .state()
         .scales()
         .audio()
         .clips()
-        .own("xOfInitialScale", &T::xOfInitialScale)
-        .own("yOfInitialScale", &T::yOfInitialScale);
+        .own(SP_MEMBER(T, xOfInitialScale))
+        .own(SP_MEMBER(T, yOfInitialScale));
 }
 
 void dragPieceScript::onStart() {
@@ -151,35 +150,6 @@ void dragWordScript::onPlaced() {
     deadByBehaviour();
 }
 
-// ---- dragAyatScript ----
-
-void dragAyatScript::describe(ClassInfo<dragAyatScript>& c) {
-    using T = dragAyatScript;
-    DragFields(c)
-        .instance()
-        .destination()
-        .own("nextDestination", &T::nextDestination)
-        .own("counter", &T::counter)
-        .own("ps", &T::ps)
-        .positions()
-        .state()
-        .scales()
-        .audio()
-        .clips()
-        .control();
-}
-
-void dragAyatScript::onPlaced() {
-    snap();
-    auto& control = controlGameObject->behaviour<findInDarkControlScript>();
-    if (control.counter >= 2) nextDestination->setActive(true);
-    ps.obj->setPosition(gameObject().position());
-    ps->play();
-    playPut();
-    control.counter -= 1;
-    deadByBehaviour();
-}
-
 // ---- dragFirstAidKItScript ----
 
 void dragFirstAidKItScript::describe(ClassInfo<dragFirstAidKItScript>& c) {
@@ -187,11 +157,11 @@ void dragFirstAidKItScript::describe(ClassInfo<dragFirstAidKItScript>& c) {
     DragFields(c)
         .instance()
         .destination()
-        .own("nextTool", &T::nextTool)
+        .own(SP_MEMBER(T, nextTool))
         .control()
         .positions()
         .state()
-        .own("hasDestination", &T::hasDestination);
+        .own(SP_MEMBER(T, hasDestination));
 }
 
 bool dragFirstAidKItScript::snapTest() {
@@ -212,18 +182,18 @@ void dragRockTntScript::describe(ClassInfo<dragRockTntScript>& c) {
     DragFields(c)
         .instance()
         .destination()
-        .own("TNTHandle", &T::TNTHandle)
-        .own("binoculars", &T::binoculars)
-        .own("carParents", &T::carParents)
+        .own(SP_MEMBER(T, TNTHandle))
+        .own(SP_MEMBER(T, binoculars))
+        .own(SP_MEMBER(T, carParents))
         .positions()
         .state()
         .scales()
         .audio()
         .clips()
-        .own("arrow", &T::arrow)
-        .own("thirdInstruction", &T::thirdInstruction)
-        .method("sayInstruction", &T::sayInstruction)
-        .method("showhandle", &T::showhandle);
+        .own(SP_MEMBER(T, arrow))
+        .own(SP_MEMBER(T, thirdInstruction))
+        .method(SP_MEMBER(T, sayInstruction))
+        .method(SP_MEMBER(T, showhandle));
 }
 
 void dragRockTntScript::onStart() {
@@ -245,8 +215,8 @@ void dragRockTntScript::onPlaced() {
     playPut();
     deadByBehaviour();
     // Scheduled calls still run on a disabled behaviour.
-    scheduleCall("sayInstruction", 1);
-    scheduleCall("showhandle", 2);
+    scheduleCall(SP_METHOD(sayInstruction), 1);
+    scheduleCall(SP_METHOD(showhandle), 2);
     binoculars->setActive(true);
 }
 
@@ -287,8 +257,8 @@ void newPartsSchoolDragScript::describe(ClassInfo<newPartsSchoolDragScript>& c) 
         .audio()
         .clips()
         .control()
-        .own("xOfInitialScale", &T::xOfInitialScale)
-        .own("yOfInitialScale", &T::yOfInitialScale);
+        .own(SP_MEMBER(T, xOfInitialScale))
+        .own(SP_MEMBER(T, yOfInitialScale));
 }
 
 void newPartsSchoolDragScript::onPress() {
@@ -319,8 +289,8 @@ void plantingTreeScript::describe(ClassInfo<plantingTreeScript>& c) {
         .audio()
         .clips()
         .control()
-        .own("xOfFinalScale", &T::xOfFinalScale)
-        .own("yOfFinalScale", &T::yOfFinalScale);
+        .own(SP_MEMBER(T, xOfFinalScale))
+        .own(SP_MEMBER(T, yOfFinalScale));
 }
 
 void plantingTreeScript::onPress() {
@@ -352,7 +322,7 @@ void roseScript::onPlaced() {
 // ---- candleScript ----
 
 void candleScript::describe(ClassInfo<candleScript>& c) {
-    DragFields(c).instance().classWide("counter", &candleScript::counter).positions().state();
+    DragFields(c).instance().classWide(SP_MEMBER(candleScript, counter)).positions().state();
 }
 
 // ---- bagSceneScript ----
@@ -362,14 +332,14 @@ void bagSceneScript::describe(ClassInfo<bagSceneScript>& c) {
     DragFields(c)
         .instance()
         .destination()
-        .classWide("counter", &T::counter)
-        .classWide("objects", &T::objects)
+        .classWide(SP_MEMBER(T, counter))
+        .classWide(SP_MEMBER(T, objects))
         .positions()
         .state()
         .audio()
         .carrySound()
-        .own("returnSond", &T::returnSond)
-        .own("anim", &T::anim)
+        .own(SP_MEMBER(T, returnSond))
+        .own(SP_MEMBER(T, anim))
         .control();
 }
 
@@ -416,11 +386,11 @@ void cedarOfHaweyaDragScript::describe(ClassInfo<cedarOfHaweyaDragScript>& c) {
         .destination()
         .positions()
         .state()
-        .own("arrow", &T::arrow)
+        .own(SP_MEMBER(T, arrow))
         .audio()
         .clips()
         .control()
-        .own("bStarPlace", &T::bStarPlace);
+        .own(SP_MEMBER(T, bStarPlace));
 }
 
 void cedarOfHaweyaDragScript::sceneStart() {

@@ -23,8 +23,6 @@ inline constexpr DragTraits kDragPuzzleImaz{
     .layerSwitch = true, .snap = Snap::Single};
 inline constexpr DragTraits kDragWord{
     .scales = true, .restX = 0.7f, .restY = 0.7f, .live = Live::Enabled};
-inline constexpr DragTraits kDragAyat{
-    .scales = true, .restX = 0.8f, .restY = 0.8f, .live = Live::Enabled, .placeMustBeActive = true};
 inline constexpr DragTraits kDragFirstAidKit{
     .sounds = false, .fliesBack = false};
 inline constexpr DragTraits kDragRockTnt{
@@ -112,18 +110,6 @@ class dragPuzzleImazScript : public DragItem<dragPuzzleImazScript, kDragPuzzleIm
 class dragWordScript : public DragItem<dragWordScript, kDragWord> {
   public:
     static void describe(ClassInfo<dragWordScript>& c);
-
-  protected:
-    void onPlaced() override;
-};
-
-// A verse piece of the find-in-the-dark activity; each placed piece shows the next place.
-class dragAyatScript : public DragItem<dragAyatScript, kDragAyat> {
-  public:
-    ObjRef nextDestination;
-    int counter = 6;  // kept for the scene data; nothing reads it
-    ParticleRef ps;
-    static void describe(ClassInfo<dragAyatScript>& c);
 
   protected:
     void onPlaced() override;

@@ -12,9 +12,9 @@ class haweyaControlScript : public Behaviour {
 
     static void describe(ClassInfo<haweyaControlScript>& c) {
         using T = haweyaControlScript;
-        c.field("showCedarBoxBool", &T::showCedarBoxBool)
-            .field("showStarBoxBool", &T::showStarBoxBool)
-            .field("showStampBoxBool", &T::showStampBoxBool);
+        c.field(SP_MEMBER(T, showCedarBoxBool))
+            .field(SP_MEMBER(T, showStarBoxBool))
+            .field(SP_MEMBER(T, showStampBoxBool));
     }
 };
 

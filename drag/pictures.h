@@ -9,7 +9,7 @@ class qdControlmainScript : public Behaviour {
     int counter = 5;
 
     static void describe(ClassInfo<qdControlmainScript>& c) {
-        c.field("counter", &qdControlmainScript::counter);
+        c.field(SP_MEMBER(qdControlmainScript, counter));
     }
 };
 
@@ -18,7 +18,7 @@ class imazMainConrtolscript : public Behaviour {
     int counter = 5;
 
     static void describe(ClassInfo<imazMainConrtolscript>& c) {
-        c.field("counter", &imazMainConrtolscript::counter);
+        c.field(SP_MEMBER(imazMainConrtolscript, counter));
     }
 };
 
@@ -27,7 +27,7 @@ class kadaControlScript : public Behaviour {
     int counter = 7;
 
     static void describe(ClassInfo<kadaControlScript>& c) {
-        c.field("counter", &kadaControlScript::counter);
+        c.field(SP_MEMBER(kadaControlScript, counter));
     }
 };
 
@@ -36,7 +36,7 @@ class letterControlScript : public Behaviour {
     int counter = 5;
 
     static void describe(ClassInfo<letterControlScript>& c) {
-        c.field("counter", &letterControlScript::counter);
+        c.field(SP_MEMBER(letterControlScript, counter));
     }
 };
 

@@ -10,7 +10,7 @@ class PlaneScript : public Behaviour {
     bool moveparts = false;  // a piece was placed since the plane last looked
 
     static void describe(ClassInfo<PlaneScript>& c) {
-        c.field("counter", &PlaneScript::counter).field("moveparts", &PlaneScript::moveparts);
+        c.field(SP_MEMBER(PlaneScript, counter)).field(SP_MEMBER(PlaneScript, moveparts));
     }
 };
 

@@ -9,7 +9,7 @@ class mainForestScript : public Behaviour {
     int treeCounter = 4;  // trees still to plant
 
     static void describe(ClassInfo<mainForestScript>& c) {
-        c.field("treeCounter", &mainForestScript::treeCounter);
+        c.field(SP_MEMBER(mainForestScript, treeCounter));
     }
 };
 
@@ -18,7 +18,7 @@ class ControlPlantingScript : public Behaviour {
     bool aflowerIsPlanted = false;  // a rose was planted since the last frame
 
     static void describe(ClassInfo<ControlPlantingScript>& c) {
-        c.field("aflowerIsPlanted", &ControlPlantingScript::aflowerIsPlanted);
+        c.field(SP_MEMBER(ControlPlantingScript, aflowerIsPlanted));
     }
 };
 
@@ -28,7 +28,7 @@ class correctPlaceToPlantScript : public Behaviour {
     static inline bool plant = false;
 
     static void describe(ClassInfo<correctPlaceToPlantScript>& c) {
-        c.staticField("plant", &correctPlaceToPlantScript::plant);
+        c.staticField(SP_MEMBER(correctPlaceToPlantScript, plant));
     }
 };
 

@@ -5,40 +5,39 @@
 #include "drag/plane.h"
 #include "drag/planting.h"
 #include "drag/school.h"
-#include "game/game.h"
+#include "drag/register.h"
 
 namespace sp {
 
 void registerDragBehaviours(Registry& r) {
-    r.add<dragObjectScript>("dragObjectScript");
-    r.add<dragPictureScript>("dragPictureScript");
-    r.add<dragPieceScript>("dragPieceScript");
-    r.add<dragPuzzlePieceScript>("dragPuzzlePieceScript");
-    r.add<dragPuzzleImazScript>("dragPuzzleImazScript");
-    r.add<dragWordScript>("dragWordScript");
-    r.add<dragAyatScript>("dragAyatScript");
-    r.add<dragFirstAidKItScript>("dragFirstAidKItScript");
-    r.add<dragRockTntScript>("dragRockTntScript");
-    r.add<schoolDragScript>("schoolDragScript");
-    r.add<newPartsSchoolDragScript>("newPartsSchoolDragScript");
-    r.add<plantingTreeScript>("plantingTreeScript");
-    r.add<roseScript>("roseScript");
-    r.add<candleScript>("candleScript");
-    r.add<bagSceneScript>("bagSceneScript");
-    r.add<bStarOfHaweyaDragScript>("bStarOfHaweyaDragScript");
-    r.add<cedarOfHaweyaDragScript>("cedarOfHaweyaDragScript");
+    SP_REGISTER(r, dragObjectScript);
+    SP_REGISTER(r, dragPictureScript);
+    SP_REGISTER(r, dragPieceScript);
+    SP_REGISTER(r, dragPuzzlePieceScript);
+    SP_REGISTER(r, dragPuzzleImazScript);
+    SP_REGISTER(r, dragWordScript);
+    SP_REGISTER(r, dragFirstAidKItScript);
+    SP_REGISTER(r, dragRockTntScript);
+    SP_REGISTER(r, schoolDragScript);
+    SP_REGISTER(r, newPartsSchoolDragScript);
+    SP_REGISTER(r, plantingTreeScript);
+    SP_REGISTER(r, roseScript);
+    SP_REGISTER(r, candleScript);
+    SP_REGISTER(r, bagSceneScript);
+    SP_REGISTER(r, bStarOfHaweyaDragScript);
+    SP_REGISTER(r, cedarOfHaweyaDragScript);
 
-    r.add<schoolMainScript>("schoolMainScript");
-    r.add<bagMainControlScript>("bagMainControlScript");
-    r.add<haweyaControlScript>("haweyaControlScript");
-    r.add<mainForestScript>("mainForestScript");
-    r.add<ControlPlantingScript>("ControlPlantingScript");
-    r.add<correctPlaceToPlantScript>("correctPlaceToPlantScript");
-    r.add<qdControlmainScript>("qdControlmainScript");
-    r.add<imazMainConrtolscript>("imazMainConrtolscript");
-    r.add<kadaControlScript>("kadaControlScript");
-    r.add<letterControlScript>("letterControlScript");
-    r.add<PlaneScript>("PlaneScript");
+    SP_REGISTER(r, schoolMainScript);
+    SP_REGISTER(r, bagMainControlScript);
+    SP_REGISTER(r, haweyaControlScript);
+    SP_REGISTER(r, mainForestScript);
+    SP_REGISTER(r, ControlPlantingScript);
+    SP_REGISTER(r, correctPlaceToPlantScript);
+    SP_REGISTER(r, qdControlmainScript);
+    SP_REGISTER(r, imazMainConrtolscript);
+    SP_REGISTER(r, kadaControlScript);
+    SP_REGISTER(r, letterControlScript);
+    SP_REGISTER(r, PlaneScript);
 }
 
 }  // namespace sp

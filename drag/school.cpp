@@ -9,26 +9,26 @@ namespace sp {
 
 void schoolMainScript::describe(ClassInfo<schoolMainScript>& c) {
     using T = schoolMainScript;
-    c.field("audioS", &T::audioS)
-        .field("truckMove", &T::truckMove)
-        .field("truck", &T::truck)
-        .field("wheel1", &T::wheel1)
-        .field("wheel2", &T::wheel2)
-        .field("truckAnim", &T::truckAnim)
-        .field("Wheel1Anim", &T::Wheel1Anim)
-        .field("Wheel2Anim", &T::Wheel2Anim)
-        .field("counter", &T::counter)
-        .field("counterOfNewParts", &T::counterOfNewParts)
-        .field("panelOfNewParts", &T::panelOfNewParts)
-        .field("yellowpanel", &T::yellowpanel)
-        .field("newSchool", &T::newSchool)
-        .field("arrow", &T::arrow)
-        .field("sparkleParticleSystem", &T::sparkleParticleSystem)
-        .field("thanks", &T::thanks)
-        .method("hideArrow", &T::hideArrow)
-        .method("moveWheels", &T::moveWheels)
-        .method("newPartsAppear", &T::newPartsAppear)
-        .method("callYouWin", &T::callYouWin);
+    c.field(SP_MEMBER(T, audioS))
+        .field(SP_MEMBER(T, truckMove))
+        .field(SP_MEMBER(T, truck))
+        .field(SP_MEMBER(T, wheel1))
+        .field(SP_MEMBER(T, wheel2))
+        .field(SP_MEMBER(T, truckAnim))
+        .field(SP_MEMBER(T, Wheel1Anim))
+        .field(SP_MEMBER(T, Wheel2Anim))
+        .field(SP_MEMBER(T, counter))
+        .field(SP_MEMBER(T, counterOfNewParts))
+        .field(SP_MEMBER(T, panelOfNewParts))
+        .field(SP_MEMBER(T, yellowpanel))
+        .field(SP_MEMBER(T, newSchool))
+        .field(SP_MEMBER(T, arrow))
+        .field(SP_MEMBER(T, sparkleParticleSystem))
+        .field(SP_MEMBER(T, thanks))
+        .method(SP_MEMBER(T, hideArrow))
+        .method(SP_MEMBER(T, moveWheels))
+        .method(SP_MEMBER(T, newPartsAppear))
+        .method(SP_MEMBER(T, callYouWin));
 }
 
 void schoolMainScript::sceneStart() {
@@ -41,7 +41,7 @@ void schoolMainScript::sceneStart() {
     Wheel2Anim->setBool("stop", true);
     panelOfNewParts->setActive(false);
     newSchool->setActive(false);
-    scheduleCall("hideArrow", 2);
+    scheduleCall(SP_METHOD(hideArrow), 2);
     sparkleParticleSystem->setActive(false);
 }
 
@@ -49,8 +49,8 @@ void schoolMainScript::frameTick() {
     if (counter == 0) {
         counter = -1;
         truckAnim->setBool("move", true);
-        scheduleCall("moveWheels", 2);
-        scheduleCall("newPartsAppear", 4);
+        scheduleCall(SP_METHOD(moveWheels), 2);
+        scheduleCall(SP_METHOD(newPartsAppear), 4);
         playClip(audioS, truckMove);
     }
     if (counterOfNewParts == 0 && !schoolDone_) {
@@ -59,7 +59,7 @@ void schoolMainScript::frameTick() {
         newSchool->setActive(true);
         gameObject().behaviour<setStarsAsDoneScript>().colorStar();
         sparkleParticleSystem->setActive(true);
-        scheduleCall("callYouWin", 4);
+        scheduleCall(SP_METHOD(callYouWin), 4);
     }
 }
 

@@ -14,6 +14,15 @@
 #include "engine/object.h"
 #include "engine/fields.h"
 
+// Each name is typed once: the string the scene data and scheduled calls use comes from the
+// member itself, so a misspelt field or method fails to build.
+//   c.field(SP_MEMBER(T, counter)).method(SP_MEMBER(T, hideArrow));   in a describe table
+//   scheduleCall(SP_METHOD(hideArrow), 2);                            in a behaviour
+#define SP_MEMBER(Class, member) #member, &Class::member
+#define SP_METHOD(member) #member, &std::remove_cvref_t<decltype(*this)>::member
+//   SP_REGISTER(r, schoolMainScript);                                 in a folder's list
+#define SP_REGISTER(registry, Class) (registry).add<Class>(#Class)
+
 namespace sp {
 
 using json = nlohmann::json;
@@ -65,6 +74,23 @@ public:
     void scheduleRepeating(const std::string& method, float delay, float interval);
     void cancelScheduled(const std::string& method = {});
     bool isScheduled(const std::string& method) const;
+    // The same, naming the method through SP_METHOD so the name is checked at build time.
+    template <class T, class... A>
+    void scheduleCall(const char* method, void (T::*)(A...), float delay) {
+        scheduleCall(std::string(method), delay);
+    }
+    template <class T, class... A>
+    void scheduleRepeating(const char* method, void (T::*)(A...), float delay, float interval) {
+        scheduleRepeating(std::string(method), delay, interval);
+    }
+    template <class T, class... A>
+    void cancelScheduled(const char* method, void (T::*)(A...)) {
+        cancelScheduled(std::string(method));
+    }
+    template <class T, class... A>
+    bool isScheduled(const char* method, void (T::*)(A...)) const {
+        return isScheduled(std::string(method));
+    }
 
     // A timed sequence: steps separated by waits of game time.
     struct Step {

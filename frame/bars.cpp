@@ -10,15 +10,15 @@ namespace sp {
 
 void linearCounterScript::describe(ClassInfo<linearCounterScript>& c) {
     using T = linearCounterScript;
-    c.field("counterBar", &T::counterBar)
-        .field("maxCount", &T::maxCount)
-        .field("counter", &T::counter)
-        .field("timeWaitedBeforeYouWinPanelShows", &T::timeWaitedBeforeYouWinPanelShows)
-        .field("controlGameObject", &T::controlGameObject)
-        .method("fillCounterBar", &T::fillCounterBar)
-        .method("unfillCounterBar", &T::unfillCounterBar)
-        .method("YouWin", &T::YouWin)
-        .method("Youlose", &T::Youlose);
+    c.field(SP_MEMBER(T, counterBar))
+        .field(SP_MEMBER(T, maxCount))
+        .field(SP_MEMBER(T, counter))
+        .field(SP_MEMBER(T, timeWaitedBeforeYouWinPanelShows))
+        .field(SP_MEMBER(T, controlGameObject))
+        .method(SP_MEMBER(T, fillCounterBar))
+        .method(SP_MEMBER(T, unfillCounterBar))
+        .method(SP_MEMBER(T, YouWin))
+        .method(SP_MEMBER(T, Youlose));
 }
 
 void linearCounterScript::sceneStart() {
@@ -32,7 +32,7 @@ void linearCounterScript::fillCounterBar() {
     if (counter == maxCount) {
         counterBar->setFill(1);
         controlGameObject->behaviour<setStarsAsDoneScript>().colorStar();
-        scheduleCall("YouWin", timeWaitedBeforeYouWinPanelShows);
+        scheduleCall(SP_METHOD(YouWin), timeWaitedBeforeYouWinPanelShows);
     } else {
         counterBar->setFill(counter / maxCount);
     }
@@ -44,7 +44,7 @@ void linearCounterScript::unfillCounterBar() {
     // Only the step from one to empty loses; below empty nothing more happens.
     if (old == 1) {
         counterBar->setFill(0);
-        scheduleCall("Youlose", 1);
+        scheduleCall(SP_METHOD(Youlose), 1);
     } else {
         counterBar->setFill(counter / maxCount);
     }
@@ -62,10 +62,10 @@ void linearCounterScript::Youlose() {
 
 void linearTimerScript::describe(ClassInfo<linearTimerScript>& c) {
     using T = linearTimerScript;
-    c.field("timeBar", &T::timeBar)
-        .field("maxTime", &T::maxTime)
-        .field("timeLeft", &T::timeLeft)
-        .field("controlGameObject", &T::controlGameObject);
+    c.field(SP_MEMBER(T, timeBar))
+        .field(SP_MEMBER(T, maxTime))
+        .field(SP_MEMBER(T, timeLeft))
+        .field(SP_MEMBER(T, controlGameObject));
 }
 
 void linearTimerScript::sceneStart() {
@@ -87,9 +87,9 @@ void linearTimerScript::frameTick() {
 
 void editBarScript::describe(ClassInfo<editBarScript>& c) {
     using T = editBarScript;
-    c.field("editbar", &T::editbar)
-        .field("editbarReversely", &T::editbarReversely)
-        .field("counterBar", &T::counterBar);
+    c.field(SP_MEMBER(T, editbar))
+        .field(SP_MEMBER(T, editbarReversely))
+        .field(SP_MEMBER(T, counterBar));
 }
 
 void editBarScript::frameTick() {

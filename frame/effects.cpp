@@ -8,7 +8,7 @@ namespace sp {
 
 void particleSystemScript::describe(ClassInfo<particleSystemScript>& c) {
     using T = particleSystemScript;
-    c.field("ps", &T::ps).field("audios", &T::audios).field("psSound", &T::psSound);
+    c.field(SP_MEMBER(T, ps)).field(SP_MEMBER(T, audios)).field(SP_MEMBER(T, psSound));
 }
 
 void particleSystemScript::sceneStart() { audios = ownComponent<AudioSource>(*this, "audios"); }
@@ -22,9 +22,9 @@ void particleSystemScript::playPs(Vec3 position) {
 // ---- winScript ----
 
 void winScript::describe(ClassInfo<winScript>& c) {
-    c.field("audios", &winScript::audios)
-        .field("nasheed", &winScript::nasheed)
-        .method("win", &winScript::win);
+    c.field(SP_MEMBER(winScript, audios))
+        .field(SP_MEMBER(winScript, nasheed))
+        .method(SP_MEMBER(winScript, win));
 }
 
 void winScript::sceneStart() { audios = ownComponent<AudioSource>(*this, "audios"); }
@@ -35,12 +35,12 @@ void winScript::win() { playClip(audios, nasheed); }
 
 void audioStartAfterScript::describe(ClassInfo<audioStartAfterScript>& c) {
     using T = audioStartAfterScript;
-    c.field("time", &T::time).field("audioS", &T::audioS).method("playAfter", &T::playAfter);
+    c.field(SP_MEMBER(T, time)).field(SP_MEMBER(T, audioS)).method(SP_MEMBER(T, playAfter));
 }
 
 void audioStartAfterScript::sceneStart() {
     audioS = ownComponent<AudioSource>(*this, "audioS");
-    scheduleCall("playAfter", time);
+    scheduleCall(SP_METHOD(playAfter), time);
 }
 
 void audioStartAfterScript::playAfter() { audioS->play(); }
@@ -49,13 +49,13 @@ void audioStartAfterScript::playAfter() { audioS->play(); }
 
 void destroyAfterScript::describe(ClassInfo<destroyAfterScript>& c) {
     using T = destroyAfterScript;
-    c.field("lifeTime", &T::lifeTime)
-        .field("soundLifeTime", &T::soundLifeTime)
-        .method("hide", &T::hide);
+    c.field(SP_MEMBER(T, lifeTime))
+        .field(SP_MEMBER(T, soundLifeTime))
+        .method(SP_MEMBER(T, hide));
 }
 
 void destroyAfterScript::sceneStart() {
-    scheduleCall("hide", lifeTime);
+    scheduleCall(SP_METHOD(hide), lifeTime);
     destroy(&gameObject(), soundLifeTime);
 }
 
@@ -68,19 +68,19 @@ void destroyAfterScript::hide() {
 
 void cameraShakeScript::describe(ClassInfo<cameraShakeScript>& c) {
     using T = cameraShakeScript;
-    c.field("cameraInitialPosition", &T::cameraInitialPosition)
-        .field("shakeMagnetude", &T::shakeMagnetude)
-        .field("shakeTime", &T::shakeTime)
-        .field("mainCamera", &T::mainCamera)
-        .method("ShakeIt", &T::ShakeIt)
-        .method("StartCameraShaking", &T::StartCameraShaking)
-        .method("StopCameraShaking", &T::StopCameraShaking);
+    c.field(SP_MEMBER(T, cameraInitialPosition))
+        .field(SP_MEMBER(T, shakeMagnetude))
+        .field(SP_MEMBER(T, shakeTime))
+        .field(SP_MEMBER(T, mainCamera))
+        .method(SP_MEMBER(T, ShakeIt))
+        .method(SP_MEMBER(T, StartCameraShaking))
+        .method(SP_MEMBER(T, StopCameraShaking));
 }
 
 void cameraShakeScript::ShakeIt() {
     cameraInitialPosition = mainCamera.obj->position();
-    scheduleRepeating("StartCameraShaking", 0, 0.005f);
-    scheduleCall("StopCameraShaking", shakeTime);
+    scheduleRepeating(SP_METHOD(StartCameraShaking), 0, 0.005f);
+    scheduleCall(SP_METHOD(StopCameraShaking), shakeTime);
 }
 
 void cameraShakeScript::StartCameraShaking() {
@@ -92,14 +92,14 @@ void cameraShakeScript::StartCameraShaking() {
 }
 
 void cameraShakeScript::StopCameraShaking() {
-    cancelScheduled("StartCameraShaking");
+    cancelScheduled(SP_METHOD(StartCameraShaking));
     mainCamera.obj->setPosition(cameraInitialPosition);
 }
 
 // ---- hideArrowScript ----
 
 void hideArrowScript::describe(ClassInfo<hideArrowScript>& c) {
-    c.field("hideArrow", &hideArrowScript::hideArrow).field("arrow", &hideArrowScript::arrow);
+    c.field(SP_MEMBER(hideArrowScript, hideArrow)).field(SP_MEMBER(hideArrowScript, arrow));
 }
 
 void hideArrowScript::sceneStart() {
@@ -118,19 +118,19 @@ void hideArrowScript::frameTick() {
 
 void panelScript::describe(ClassInfo<panelScript>& c) {
     using T = panelScript;
-    c.field("panel", &T::panel)
-        .field("checkbtn", &T::checkbtn)
-        .field("audios", &T::audios)
-        .field("secondInstruction", &T::secondInstruction)
-        .method("hidePanel", &T::hidePanel)
-        .method("AppearBTn", &T::AppearBTn);
+    c.field(SP_MEMBER(T, panel))
+        .field(SP_MEMBER(T, checkbtn))
+        .field(SP_MEMBER(T, audios))
+        .field(SP_MEMBER(T, secondInstruction))
+        .method(SP_MEMBER(T, hidePanel))
+        .method(SP_MEMBER(T, AppearBTn));
 }
 
 void panelScript::sceneStart() {
     audios = ownComponent<AudioSource>(*this, "audios");
     checkbtn.obj->setActive(false);
     // Game time: on a scene that starts frozen the wait begins at the ready button.
-    scheduleCall("AppearBTn", 3.5f);
+    scheduleCall(SP_METHOD(AppearBTn), 3.5f);
 }
 
 void panelScript::AppearBTn() { checkbtn.obj->setActive(true); }
@@ -144,14 +144,14 @@ void panelScript::hidePanel() {
 
 void detectTouchOnScreenScript::describe(ClassInfo<detectTouchOnScreenScript>& c) {
     using T = detectTouchOnScreenScript;
-    c.field("instructionTilt", &T::instructionTilt).method("hideInstruction", &T::hideInstruction);
+    c.field(SP_MEMBER(T, instructionTilt)).method(SP_MEMBER(T, hideInstruction));
 }
 
 void detectTouchOnScreenScript::sceneStart() { instructionTilt->setActive(false); }
 
 void detectTouchOnScreenScript::pointerPressed() {
     instructionTilt->setActive(true);
-    scheduleCall("hideInstruction", 2);
+    scheduleCall(SP_METHOD(hideInstruction), 2);
 }
 
 void detectTouchOnScreenScript::hideInstruction() { instructionTilt->setActive(false); }

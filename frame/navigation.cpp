@@ -8,18 +8,18 @@ namespace sp {
 
 void coverSceneControlGameScript::describe(ClassInfo<coverSceneControlGameScript>& c) {
     using T = coverSceneControlGameScript;
-    c.field("click", &T::click)
-        .field("audioS", &T::audioS)
-        .field("youRequestExitPanel", &T::youRequestExitPanel)
-        .field("infoPanel", &T::infoPanel)
-        .field("infoBtn", &T::infoBtn)
-        .field("startBtn", &T::startBtn)
-        .method("loadHomeScene", &T::loadHomeScene)
-        .method("showInfoPanel", &T::showInfoPanel)
-        .method("UnshowInfoPanel", &T::UnshowInfoPanel)
-        .method("RequestToExitGame", &T::RequestToExitGame)
-        .method("notSureToexit", &T::notSureToexit)
-        .method("exitGame", &T::exitGame);
+    c.field(SP_MEMBER(T, click))
+        .field(SP_MEMBER(T, audioS))
+        .field(SP_MEMBER(T, youRequestExitPanel))
+        .field(SP_MEMBER(T, infoPanel))
+        .field(SP_MEMBER(T, infoBtn))
+        .field(SP_MEMBER(T, startBtn))
+        .method(SP_MEMBER(T, loadHomeScene))
+        .method(SP_MEMBER(T, showInfoPanel))
+        .method(SP_MEMBER(T, UnshowInfoPanel))
+        .method(SP_MEMBER(T, RequestToExitGame))
+        .method(SP_MEMBER(T, notSureToexit))
+        .method(SP_MEMBER(T, exitGame));
 }
 
 void coverSceneControlGameScript::showButtons(bool on) {
@@ -79,10 +79,10 @@ void coverSceneControlGameScript::exitGame() {
 
 void choozingPuzzlePieceScript::describe(ClassInfo<choozingPuzzlePieceScript>& c) {
     using T = choozingPuzzlePieceScript;
-    c.field("SceneNumber", &T::SceneNumber)
-        .field("click", &T::click)
-        .field("audioS", &T::audioS)
-        .method("loadScene", &T::loadScene);
+    c.field(SP_MEMBER(T, SceneNumber))
+        .field(SP_MEMBER(T, click))
+        .field(SP_MEMBER(T, audioS))
+        .method(SP_MEMBER(T, loadScene));
 }
 
 void choozingPuzzlePieceScript::sceneStart() {
@@ -109,7 +109,7 @@ void mainBackButtonScript::frameTick() {
 // ---- screenOrintationScript ----
 
 void screenOrintationScript::describe(ClassInfo<screenOrintationScript>& c) {
-    c.field("portraitScreen", &screenOrintationScript::portraitScreen);
+    c.field(SP_MEMBER(screenOrintationScript, portraitScreen));
 }
 
 void screenOrintationScript::sceneStart() {
@@ -121,12 +121,12 @@ void screenOrintationScript::sceneStart() {
 
 void muteScript::describe(ClassInfo<muteScript>& c) {
     using T = muteScript;
-    c.field("muted", &T::muted)
-        .field("audioS", &T::audioS)
-        .field("btn", &T::btn)
-        .field("mutedSprite", &T::mutedSprite)
-        .field("unMutedSprite", &T::unMutedSprite)
-        .method("muteSound", &T::muteSound);
+    c.field(SP_MEMBER(T, muted))
+        .field(SP_MEMBER(T, audioS))
+        .field(SP_MEMBER(T, btn))
+        .field(SP_MEMBER(T, mutedSprite))
+        .field(SP_MEMBER(T, unMutedSprite))
+        .method(SP_MEMBER(T, muteSound));
 }
 
 void muteScript::sceneStart() { audioS = ownComponent<AudioSource>(*this, "audioS"); }

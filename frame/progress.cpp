@@ -5,8 +5,8 @@ namespace sp {
 // ---- setStarsAsDoneScript ----
 
 void setStarsAsDoneScript::describe(ClassInfo<setStarsAsDoneScript>& c) {
-    c.field("sceneIndex", &setStarsAsDoneScript::sceneIndex)
-        .method("colorStar", &setStarsAsDoneScript::colorStar);
+    c.field(SP_MEMBER(setStarsAsDoneScript, sceneIndex))
+        .method(SP_MEMBER(setStarsAsDoneScript, colorStar));
 }
 
 void setStarsAsDoneScript::sceneStart() {
@@ -29,17 +29,17 @@ void setStarsAsDoneScript::colorStar() {
 
 void mainSceneStarsScript::describe(ClassInfo<mainSceneStarsScript>& c) {
     using T = mainSceneStarsScript;
-    c.field("accomplishedScenes", &T::accomplishedScenes)
-        .field("yellowStars", &T::yellowStars)
-        .field("whiteStars", &T::whiteStars)
-        .staticField("completedLevels", &T::completedLevels)
-        .field("winPanel", &T::winPanel)
-        .field("intromusic", &T::intromusic)
-        .field("buttons", &T::buttons)
-        .field("road", &T::road)
-        .field("ball", &T::ball)
-        .method("changeStar", &T::changeStar)
-        .method("removeWinPanel", &T::removeWinPanel);
+    c.field(SP_MEMBER(T, accomplishedScenes))
+        .field(SP_MEMBER(T, yellowStars))
+        .field(SP_MEMBER(T, whiteStars))
+        .staticField(SP_MEMBER(T, completedLevels))
+        .field(SP_MEMBER(T, winPanel))
+        .field(SP_MEMBER(T, intromusic))
+        .field(SP_MEMBER(T, buttons))
+        .field(SP_MEMBER(T, road))
+        .field(SP_MEMBER(T, ball))
+        .method(SP_MEMBER(T, changeStar))
+        .method(SP_MEMBER(T, removeWinPanel));
 }
 
 SpriteRenderer& mainSceneStarsScript::star(int k) {
@@ -82,7 +82,7 @@ void mainSceneStarsScript::sceneStart() {
     prefs().deleteAll();
     intromusic->setActive(false);
     buttons->setActive(false);
-    scheduleCall("removeWinPanel", 13);
+    scheduleCall(SP_METHOD(removeWinPanel), 13);
     for (int k = 0; k < kActivityCount; ++k) {
         completedLevels[size_t(k)] = false;
         star(k).sprite = whiteStars;

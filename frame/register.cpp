@@ -3,32 +3,32 @@
 #include "frame/level_controller.h"
 #include "frame/navigation.h"
 #include "frame/progress.h"
-#include "game/game.h"
+#include "frame/register.h"
 
 namespace sp {
 
 void registerFrameBehaviours(Registry& r) {
-    r.add<MainControlGameScript>("MainControlGameScript");
-    r.add<setStarsAsDoneScript>("setStarsAsDoneScript");
-    r.add<mainSceneStarsScript>("mainSceneStarsScript");
-    r.add<mainScreenBallScript>("mainScreenBallScript");
-    r.add<coverSceneControlGameScript>("coverSceneControlGameScript");
-    r.add<choozingPuzzlePieceScript>("choozingPuzzlePieceScript");
-    r.add<loadSceneScript>("loadSceneScript");
-    r.add<mainBackButtonScript>("mainBackButtonScript");
-    r.add<screenOrintationScript>("screenOrintationScript");
-    r.add<muteScript>("muteScript");
-    r.add<linearCounterScript>("linearCounterScript");
-    r.add<linearTimerScript>("linearTimerScript");
-    r.add<editBarScript>("editBarScript");
-    r.add<particleSystemScript>("particleSystemScript");
-    r.add<winScript>("winScript");
-    r.add<audioStartAfterScript>("audioStartAfterScript");
-    r.add<destroyAfterScript>("destroyAfterScript");
-    r.add<cameraShakeScript>("cameraShakeScript");
-    r.add<hideArrowScript>("hideArrowScript");
-    r.add<panelScript>("panelScript");
-    r.add<detectTouchOnScreenScript>("detectTouchOnScreenScript");
+    SP_REGISTER(r, MainControlGameScript);
+    SP_REGISTER(r, setStarsAsDoneScript);
+    SP_REGISTER(r, mainSceneStarsScript);
+    SP_REGISTER(r, mainScreenBallScript);
+    SP_REGISTER(r, coverSceneControlGameScript);
+    SP_REGISTER(r, choozingPuzzlePieceScript);
+    SP_REGISTER(r, loadSceneScript);
+    SP_REGISTER(r, mainBackButtonScript);
+    SP_REGISTER(r, screenOrintationScript);
+    SP_REGISTER(r, muteScript);
+    SP_REGISTER(r, linearCounterScript);
+    SP_REGISTER(r, linearTimerScript);
+    SP_REGISTER(r, editBarScript);
+    SP_REGISTER(r, particleSystemScript);
+    SP_REGISTER(r, winScript);
+    SP_REGISTER(r, audioStartAfterScript);
+    SP_REGISTER(r, destroyAfterScript);
+    SP_REGISTER(r, cameraShakeScript);
+    SP_REGISTER(r, hideArrowScript);
+    SP_REGISTER(r, panelScript);
+    SP_REGISTER(r, detectTouchOnScreenScript);
 }
 
 }  // namespace sp

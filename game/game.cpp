@@ -1,5 +1,9 @@
 #include "game/game.h"
 
+#include "drag/register.h"
+#include "frame/register.h"
+#include "search/register.h"
+
 namespace sp {
 
 void registerGameBehaviours(Registry& r) {

@@ -4,9 +4,6 @@
 
 namespace sp {
 
-void registerFrameBehaviours(Registry& r);
-void registerDragBehaviours(Registry& r);
-void registerSearchBehaviours(Registry& r);
 void registerGameBehaviours(Registry& r);
 
 // The registry of all game classes, built once.

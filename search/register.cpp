@@ -1,10 +1,11 @@
-#include "game/game.h"
+#include "search/register.h"
 #include "search/find_in_dark.h"
 
 namespace sp {
 
 void registerSearchBehaviours(Registry& r) {
-    r.add<findInDarkControlScript>("findInDarkControlScript");
+    SP_REGISTER(r, findInDarkControlScript);
+    SP_REGISTER(r, dragAyatScript);
 }
 
 }  // namespace sp

@@ -1,0 +1,9 @@
+#pragma once
+#include "engine/behaviour.h"
+
+namespace sp {
+
+// Adds every behaviour class of drag/ to the registry.
+void registerDragBehaviours(Registry& r);
+
+}  // namespace sp
