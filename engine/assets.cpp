@@ -45,6 +45,18 @@ std::string AssetCatalog::load(const std::string& dir) {
     sounds_.clear();
     std::string e = readFolder(fs::path(dir) / "pictures", pictures_);
     if (e.empty()) e = readFolder(fs::path(dir) / "sounds", sounds_);
+    // Spoken lines are files made at asset time: one that is missing is a broken catalogue.
+    for (auto& [name, d] : sounds_) {
+        if (!e.empty()) break;
+        if (!d.is_object()) continue;
+        auto kind = d.find("kind");
+        if (kind == d.end() || !kind->is_string() || *kind != "speech") continue;
+        auto file = d.find("file");
+        if (file == d.end() || !file->is_string())
+            e = "sound '" + name + "': a speech needs \"file\"";
+        else if (std::string why = checkFile(file->get<std::string>()); !why.empty())
+            e = "sound '" + name + "': " + why;
+    }
     return e;
 }
 

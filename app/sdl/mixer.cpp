@@ -53,7 +53,7 @@ void MixerAudio::synthesiseAll() {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < todo.size();)
-            problems[i] = sfx::synthesise(*todo[i].second, samples[i]);
+            problems[i] = sfx::synthesise(*todo[i].second, samples[i], catalog_.dir());
     };
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> pool;
@@ -91,7 +91,7 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
             problem = std::string("cannot load ") + path + " (" + Mix_GetError() + ")";
     } else if (const nlohmann::json* desc = catalog_.sound(clip)) {
         std::vector<float> samples;
-        load(clip, sfx::synthesise(*desc, samples), samples);
+        load(clip, sfx::synthesise(*desc, samples, catalog_.dir()), samples);
         return chunks_[clip];
     } else {
         problem = "not described in assets/sounds";

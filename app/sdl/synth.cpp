@@ -1,10 +1,14 @@
 #include "app/sdl/synth.h"
 
 #include "app/sdl/desc_reader.h"
+#include "engine/assets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -243,7 +247,7 @@ std::string synthOne(const json& d, std::vector<float>& out, int depth) {
         return "expected a sound description (an object), got " + std::string(d.type_name());
     if (!d.contains("kind") || !d["kind"].is_string())
         return "needs \"kind\" (tone, chime, pop, whoosh, thud, sparkle, click, buzz, melody, "
-               "noise or mix)";
+               "noise, mix or speech)";
     std::string kind = d["kind"].get<std::string>();
     auto keys = kKeys.find(kind);
     if (keys == kKeys.end()) return "unknown kind '" + kind + "'";
@@ -425,13 +429,87 @@ float noteFrequency(const std::string& name) {
     return 440.f * std::pow(2.f, float(midi - 69) / 12.f);
 }
 
-std::string checkSound(const nlohmann::json& desc) {
+std::string checkSound(const nlohmann::json& desc, const std::string& assetsDir) {
     std::vector<float> s;
-    return synthesise(desc, s);
+    return synthesise(desc, s, assetsDir);
 }
 
-std::string synthesise(const nlohmann::json& desc, std::vector<float>& out) {
-    std::string e = synthOne(desc, out, 0);
+std::string readWav(const std::vector<std::uint8_t>& f, std::vector<float>& out) {
+    out.clear();
+    auto u16 = [&](std::size_t at) { return std::uint32_t(f[at] | f[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) || std::memcmp(f.data() + 8, "WAVE", 4))
+        return "not a WAV file";
+    std::uint32_t channels = 0, rate = 0, bits = 0, format = 0;
+    for (std::size_t at = 12; at + 8 <= f.size();) {
+        std::uint32_t size = u32(at + 4);
+        std::size_t body = at + 8;
+        if (size > f.size() - body) size = std::uint32_t(f.size() - body);  // streamed files
+        if (!std::memcmp(f.data() + at, "fmt ", 4) && size >= 16) {
+            format = u16(body), channels = u16(body + 2), rate = u32(body + 4), bits = u16(body + 14);
+        } else if (!std::memcmp(f.data() + at, "data", 4)) {
+            if (format != 1 || bits != 16 || channels < 1 || channels > 8 || rate < 4000 ||
+                rate > 192000)
+                return "WAV is not 16-bit PCM at a usable rate";
+            std::size_t frames = size / (2 * channels);
+            if (double(frames) / rate > kMaxSeconds) return "WAV is longer than 60 s";
+            std::vector<float> in(frames);
+            for (std::size_t i = 0; i < frames; ++i) {
+                float sum = 0;
+                for (std::uint32_t c = 0; c < channels; ++c)
+                    sum += float(std::int16_t(u16(body + 2 * (i * channels + c)))) / 32768.f;
+                in[i] = sum / float(channels);
+            }
+            std::size_t n = std::size_t(double(frames) * kRate / rate);
+            out.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                double x = double(i) * rate / kRate;
+                std::size_t k = std::size_t(x);
+                float t = float(x - double(k));
+                float a = in[std::min(k, frames - 1)], b = in[std::min(k + 1, frames - 1)];
+                out[i] = a + (b - a) * t;
+            }
+            return frames ? "" : "WAV holds no sound";
+        }
+        at = body + size + (size & 1);
+    }
+    return "WAV has no sound data";
+}
+
+namespace {
+
+// A spoken line, made at asset time (scripts/speak) and kept as a WAV file.
+std::string speech(const json& d, std::vector<float>& out, const std::string& assetsDir) {
+    for (auto& [k, v] : d.items())
+        if (k != "kind" && k != "file" && k != "text" && k != "volume" && k != "comment")
+            return "unknown key '" + k + "' for a speech";
+    if (!d.contains("file") || !d["file"].is_string()) return "a speech needs \"file\"";
+    std::string file = d["file"].get<std::string>();
+    std::string why = AssetCatalog::checkPath(file);
+    if (!why.empty()) return why;
+    std::ifstream in(std::filesystem::path(assetsDir) / file, std::ios::binary);
+    if (!in) return "cannot read " + file;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    why = readWav(bytes, out);
+    if (!why.empty()) return file + ": " + why;
+    Reader r;
+    float volume = r.number(d, "volume", 0, 1, 0.9f);
+    if (!r.err.empty()) return r.err;
+    float peak = 0;
+    for (float s : out) peak = std::max(peak, std::fabs(s));
+    if (peak > 1e-6f)
+        for (float& s : out) s *= volume / peak;
+    return "";
+}
+
+}  // namespace
+
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
+                       const std::string& assetsDir) {
+    bool spoken = desc.is_object() && desc.contains("kind") && desc["kind"] == "speech";
+    std::string e = spoken
+                        ? speech(desc, out, assetsDir)
+                        : synthOne(desc, out, 0);
     if (!e.empty()) out.clear();
     return e;
 }

@@ -12,9 +12,13 @@ constexpr int kRate = 44100;
 constexpr float kMaxSeconds = 60;
 
 // "" when the description can be synthesised, else the reason.
-std::string checkSound(const nlohmann::json& desc);
-// Fills out with the sound; returns "" or why not (out is then empty).
-std::string synthesise(const nlohmann::json& desc, std::vector<float>& out);
+std::string checkSound(const nlohmann::json& desc, const std::string& assetsDir = {});
+// Fills out with the sound; returns "" or why not (out is then empty). A spoken line
+// ({"kind": "speech", "file": "sounds/speech/x.wav"}) is read from assetsDir.
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
+                       const std::string& assetsDir = {});
+// Samples of a 16-bit PCM WAV file image (mono, or channels mixed down), resampled to kRate.
+std::string readWav(const std::vector<std::uint8_t>& file, std::vector<float>& out);
 // A 16-bit mono WAV file image of the samples, as the mixer loads it.
 std::vector<std::uint8_t> toWav(const std::vector<float>& samples);
 

@@ -134,12 +134,43 @@ TEST(Synth, BadDescriptionsSayWhatIsWrong) {
         {R"({"kind": "mix", "parts": [{"kind": "pop", "at": -1}]})", "part 0: \"at\""},
         {R"({"kind": "mix", "parts": [{"kind": "pop"}, {"kind": "nope"}]})",
          "part 1: unknown kind"},
+        {R"({"kind": "speech"})", "a speech needs \"file\""},
+        {R"({"kind": "speech", "file": "../secret.wav"})", "leaves assets/"},
+        {R"({"kind": "speech", "file": "sounds/none.wav"})", "cannot read sounds/none.wav"},
+        {R"({"kind": "speech", "file": "sounds/x.wav", "pitch": 2})", "unknown key 'pitch'"},
     };
     for (auto& c : cases) {
         std::vector<float> s{1, 2, 3};
         std::string why = synthesise(json::parse(c.desc), s);
         EXPECT_NE(why.find(c.says), std::string::npos) << c.desc << " -> " << why;
         EXPECT_TRUE(s.empty()) << c.desc;
+    }
+}
+
+// Spoken lines come as WAV files at another rate: read back at the mixer's rate, same sound.
+TEST(Synth, WavFilesAreReadAndResampled) {
+    std::vector<float> tone(2205);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(float(i) * 0.1f);
+    std::vector<std::uint8_t> w = toWav(tone);
+    std::vector<float> back;
+    ASSERT_EQ(readWav(w, back), "");
+    ASSERT_EQ(back.size(), tone.size());
+    EXPECT_NEAR(back[100], tone[100], 1e-3);
+    // The same file claiming half the rate plays twice as long.
+    std::uint32_t half = kRate / 2;
+    for (int k = 0; k < 4; ++k) w[24 + std::size_t(k)] = std::uint8_t(half >> (8 * k));
+    ASSERT_EQ(readWav(w, back), "");
+    EXPECT_EQ(back.size(), 2 * tone.size());
+    EXPECT_NEAR(back[200], tone[100], 1e-3);
+    struct Bad { std::vector<std::uint8_t> file; const char* says; };
+    std::vector<std::uint8_t> eightBit = toWav(tone);
+    eightBit[34] = 8;
+    for (const Bad& b : std::vector<Bad>{{{'R', 'I', 'F', 'F'}, "not a WAV file"},
+                                         {std::vector<std::uint8_t>(w.begin(), w.begin() + 36),
+                                          "no sound data"},
+                                         {eightBit, "not 16-bit PCM"}}) {
+        EXPECT_NE(readWav(b.file, back).find(b.says), std::string::npos) << b.says;
+        EXPECT_TRUE(back.empty());
     }
 }
 
@@ -166,7 +197,8 @@ TEST(Synth, EveryShippedSoundSynthesises) {
         for (auto& [name, desc] : all.items()) {
             ++count;
             std::vector<float> s;
-            ASSERT_EQ(synthesise(desc, s), "") << f.path().filename() << ": " << name;
+            std::string assets = (fs::path(STARPATH_SOURCE_DIR) / "assets").string();
+            ASSERT_EQ(synthesise(desc, s, assets), "") << f.path().filename() << ": " << name;
             Stats st = stats(s);
             EXPECT_TRUE(st.finite) << name;
             EXPECT_LE(st.peak, 1.0) << name;
