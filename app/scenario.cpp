@@ -97,7 +97,8 @@ const char* ScenarioRunner::help() {
   frames N | wait S      run N frames | frames for S seconds
   dt S | seed N          frame time (default 1/60 s) | random seed
   press P | move P | release | tap P | drag P P [FRAMES]
-                         the pointer (drag: press, FRAMES moves, default 10, release)
+                         the pointer (drag: press, FRAMES moves along a finger-like
+                         path, default 10, release; the dragged item ends at the 2nd P)
   fingers N              the number of touches on the screen
   key back | key NAME    a key going down this frame (back = the back key)
   axis NAME V | button NAME      the device's own axes and buttons
@@ -412,7 +413,10 @@ void ScenarioRunner::runLine(const std::vector<std::string>& t, const std::strin
             // The destination is looked up each frame: it may move while we drag.
             auto b = place(t[2]);
             if (!b) return;
-            raw_.pointer = *a + (*b - *a) * (float(i) / float(steps));
+            // A finger's path: slow off the mark, fast in the middle, slow onto the place.
+            float k = float(i) / float(steps);
+            float eased = i == steps ? 1.f : 0.5f - 0.5f * std::cos(k * 3.14159265f);
+            raw_.pointer = *a + (*b - *a) * eased;
             frame();
         }
         pointerDown_ = false;

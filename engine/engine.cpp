@@ -866,9 +866,18 @@ bool Engine::runPointer() {
         if (GameObject* o = pressed_.get()) {
             if (!dragging_ && (s - pressStart_).length() >= opts_.dragThreshold) {
                 dragging_ = true;
-                auto e = event();
-                deliver(o, "dragBegan", true, [&](Behaviour& b) { b.dragBegan(e); });
+                // The drag begins where the finger came down, then the move that revealed
+                // it follows in the same frame: a fast first move keeps the grab offset.
+                PointerEvent began{pressStart_, screenToWorld(pressStart_).xy(), {}};
+                input_.holdPointerAt(pressStart_);
+                deliver(o, "dragBegan", true, [&](Behaviour& b) { b.dragBegan(began); });
+                input_.holdPointerAt(std::nullopt);
                 if (loadPendingNow()) return false;
+                if (GameObject* still = pressed_.get(); still && dragging_) {
+                    PointerEvent e{s, screenToWorld(s).xy(), s - pressStart_};
+                    deliver(still, "dragMoved", true, [&](Behaviour& b) { b.dragMoved(e); });
+                    if (loadPendingNow()) return false;
+                }
             } else if (dragging_ && s != lastPointer_) {
                 auto e = event();
                 deliver(o, "dragMoved", true, [&](Behaviour& b) { b.dragMoved(e); });

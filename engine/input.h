@@ -2,6 +2,7 @@
 // Input as the behaviours see it. A platform (the SDL front end or the scenario runner)
 // fills a RawInput each frame; the engine turns it into edges and touch phases.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ class Input {
 public:
     void update(const RawInput& raw);
 
-    Vec2 pointerPosition() const { return raw_.pointer; }
+    Vec2 pointerPosition() const { return heldAt_ ? *heldAt_ : raw_.pointer; }
+    // While a drag begins the pointer reads where the finger came down, so the grab offset
+    // is the same however far the first move went (nullopt: the real pointer again).
+    void holdPointerAt(std::optional<Vec2> at) { heldAt_ = at; }
     bool pointerHeld() const { return !raw_.fingers.empty(); }
     bool pointerPressedThisFrame() const { return pointerDown_; }
     bool pointerReleasedThisFrame() const { return pointerUp_; }
@@ -73,6 +77,7 @@ private:
     std::vector<Touch> touches_;
     std::set<std::string> keysDown_, buttonsDown_, buttonsUp_, vButtonsDown_, vButtonsUp_;
     bool pointerDown_ = false, pointerUp_ = false;
+    std::optional<Vec2> heldAt_;
 };
 
 }  // namespace sp

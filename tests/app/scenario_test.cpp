@@ -108,7 +108,7 @@ TEST_F(ScenarioTest, DragMovesThePointerAcrossFrames) {
     auto j = take();
     EXPECT_EQ(std::count(j.begin(), j.end(), "d:pointerPressed"), 1);
     EXPECT_EQ(std::count(j.begin(), j.end(), "d:dragBegan"), 1);
-    EXPECT_EQ(std::count(j.begin(), j.end(), "d:dragMoved"), 4);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "d:dragMoved"), 5);  // the first with the begin
     EXPECT_EQ(std::count(j.begin(), j.end(), "d:dragEnded"), 1);
 }
 

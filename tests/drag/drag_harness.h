@@ -77,14 +77,14 @@ class DragTest : public ::testing::Test {
         frame();
     }
     // Picks the object up at its position and starts the drag (a small move past the
-    // threshold); the item then trails the finger by kGrab.
+    // threshold); the item keeps its offset to the finger, so it is then at p + kGrab.
     void grab(const std::string& name) {
         Vec3 p = obj(name).position();
         press(p);
         moveTo(p + kGrab);
     }
     // Carries a grabbed item so that it ends at `at`, not yet let go.
-    void carryTo(Vec3 at) { moveTo(at + kGrab); }
+    void carryTo(Vec3 at) { moveTo(at); }
     void dropAt(const std::string& name, Vec3 at) {
         grab(name);
         carryTo(at);

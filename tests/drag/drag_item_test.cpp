@@ -52,6 +52,26 @@ TEST_F(DragMembers, SnapDistanceIsStrictAndPerMember) {
     }
 }
 
+TEST_F(DragMembers, FastFirstMoveKeepsTheGrabSoADropOnThePlaceSnaps) {
+    // A mouse's first step is often well past the drag threshold: the grab offset is taken
+    // where the finger came down, so the item stays under the same point of the finger.
+    const Vec3 firstStep{2.2f, -0.9f, 0};  // about 170 px in one frame
+    for (const Member& m : members()) {
+        if (m.limit == 0) continue;
+        SCOPED_TRACE(m.cls);
+        loadMember(m);
+        press(kStart + Vec3{0.2f, 0.1f, 0});  // off the item's centre
+        moveTo(kStart + Vec3{0.2f, 0.1f, 0} + firstStep);
+        EXPECT_NEAR(pos().x, (kStart + firstStep).x, 1e-3);
+        EXPECT_NEAR(pos().y, (kStart + firstStep).y, 1e-3);
+        moveTo(kPlace + Vec3{0.2f, 0.1f, 0});
+        EXPECT_NEAR(pos().x, kPlace.x, 1e-3);
+        EXPECT_NEAR(pos().y, kPlace.y, 1e-3);
+        release();
+        EXPECT_TRUE(dead(m));
+    }
+}
+
 TEST_F(DragMembers, TapWithoutMoveShowsCarriedScaleOnlyWhileHeld) {
     for (const Member& m : members()) {
         if (!m.scales) continue;
@@ -162,11 +182,11 @@ TEST_F(DragMembers, SecondFingerFreezesTheItemUntilItLifts) {
     Vec3 held = pos();
     EXPECT_NEAR(held.x, -2, 1e-4);
     fingerCount = 2;
-    moveTo(Vec3{-1, -1, 0} + kGrab);
+    moveTo(Vec3{-1, -1, 0});
     EXPECT_EQ(pos(), held);
     fingerCount = 1;
-    moveTo(Vec3{-1, -1, 0} + kGrab);  // the lifted finger still counts in the frame it leaves
-    moveTo(Vec3{-1.5f, -1, 0} + kGrab);
+    moveTo(Vec3{-1, -1, 0});  // the lifted finger still counts in the frame it leaves
+    moveTo(Vec3{-1.5f, -1, 0});
     EXPECT_NEAR(pos().x, -1.5f, 1e-4);
     EXPECT_NEAR(pos().y, -1, 1e-4);
 }

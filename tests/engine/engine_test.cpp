@@ -343,7 +343,8 @@ TEST_F(EngineTest, PointerPressReleaseAndDragHooks) {
     raw.pointer = c + Vec2{30, 0};
     raw.fingers = {{0, raw.pointer}};
     frames(1);
-    EXPECT_EQ(only(), (Strings{"top:dragBegan"})) << "drag hooks reach enabled behaviours only";
+    EXPECT_EQ(only(), (Strings{"top:dragBegan", "top:dragMoved"}))
+        << "drag hooks reach enabled behaviours only; the move that began the drag follows at once";
     raw.pointer = c + Vec2{60, 0};
     raw.fingers = {{0, raw.pointer}};
     frames(1);
