@@ -101,6 +101,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneInstaller;
     friend struct ClassInfoBase;
     GameObject* owner_ = nullptr;
     const ClassInfoBase* info_ = nullptr;

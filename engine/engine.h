@@ -1,20 +1,20 @@
 #pragma once
 // The engine: one scene at a time, stepped frame by frame.
 //
-// Frame order (Engine::tick):
+// Frame order (Engine::tick, in engine.cpp; the part doing each step in brackets):
 //   1. input for this frame (set by the platform before tick)
 //   2. clocks: real time; game time += min(real dt, maxFrame) * timeScale
 //   3. sceneStart for behaviours not yet started, on active objects, in scene order
 //   4. fixed physics steps of 0.02 s game time: physicsTick, the Box2D step, then the
-//      trigger and collision hooks it produced
-//   5. pointer hooks (press, release, drag) and UI button clicks
+//      trigger and collision hooks it produced [PhysicsBridge]
+//   5. pointer hooks (press, release, drag) and UI button clicks [PointerRouter]
 //   6. frameTick
-//   7. scheduled calls, timed sequences and delayed destruction that are due
-//   8. animators and particles
+//   7. scheduled calls, timed sequences and delayed destruction that are due [Scheduler]
+//   8. animators and particles [Animation]
 //   9. lateFrameTick
-//  10. removal of destroyed objects
+//  10. removal of destroyed objects [SceneInstaller]
 // A scene load asked for inside a hook takes effect right after that hook; the rest of
-// that frame is skipped and the new scene starts on the next frame.
+// that frame is skipped and the new scene starts on the next frame [SceneInstaller].
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/animation.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/behaviour.h"
@@ -31,7 +32,11 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/physics.h"
+#include "engine/physics_bridge.h"
+#include "engine/pointer_router.h"
 #include "engine/prefs.h"
+#include "engine/scene_installer.h"
+#include "engine/scheduler.h"
 
 namespace sp {
 
@@ -129,7 +134,8 @@ public:
     void setPrefs(std::unique_ptr<PrefsStore> p);
     AudioBackend& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioBackend> a);
-    PhysicsWorld& physics() { return *physics_; }
+    PhysicsWorld& physics() { return bridge_.world(); }
+    const PhysicsWorld& physics() const { return bridge_.world(); }
     AssetCatalog& assets() { return assets_; }
     // "" or why the catalogue of pictures and sounds could not be read.
     const std::string& assetsError() const { return assetsError_; }
@@ -164,52 +170,34 @@ public:
     void invoke(Behaviour& b, const char* hook, F&& f);
 
 private:
-    struct Scheduled {
-        std::weak_ptr<GameObject> obj;
-        Behaviour* behaviour;
-        std::string method;
-        double due;
-        double interval;
-        bool repeat;
-        std::uint64_t order;
+    friend class Scheduler;
+    friend class PointerRouter;
+    friend class SceneInstaller;
+    friend class PhysicsBridge;
+    friend class Animation;
+
+    // What each pass visits, in scene order, so objects without behaviours or bodies
+    // cost nothing in them; rebuilt after objects come or go.
+    struct HookEntry {
+        GameObject* obj;
+        Behaviour* b;  // null in `start`: the object's own start (particles)
     };
-    struct Sequence {
-        std::weak_ptr<GameObject> obj;
-        Behaviour* behaviour;
-        std::vector<Behaviour::Step> steps;
-        size_t next = 0;
-        double due = 0;
-    };
-    struct DelayedDestroy {
-        std::weak_ptr<GameObject> obj;
-        double due;
+    struct HookLists {
+        std::vector<HookEntry> physicsTick, frameTick, lateFrameTick;
+        std::vector<HookEntry> start;
+        std::vector<GameObject*> audio;
     };
 
-    void clearScene();
-    void install(std::vector<std::shared_ptr<GameObject>> objs,
-                 std::vector<std::shared_ptr<GameObject>> tmpls, int index, const std::string& file);
-    void addObject(const std::shared_ptr<GameObject>& o);
-    void createPhysics(GameObject& o);
-    void destroyPhysics(GameObject& o);
-    ShapeDef scaledShape(const GameObject& o) const;
-    void syncBeforeStep();
-    void syncAfterStep();
-    void deliverContacts();
     bool runStarts();
     void syncAudio();
     bool runPhysics();
-    bool runPointer();
-    bool runFrameHook(const char* hook, void (Behaviour::*fn)(), int roster);
-    bool runDue();
-    void runAnimation();
-    void removeDestroyed();
+    bool runFrameHook(const char* hook, void (Behaviour::*fn)(), std::vector<HookEntry> HookLists::*list);
     void markDestroyed(GameObject& o);
-    bool loadPendingNow();
-    bool deferLoad(std::function<void()> load, int buildIndex);
+    bool loadPending() const { return installer_.pending(); }
+    bool loadPendingNow() { return installer_.loadPendingNow(); }
     void logBroken(Behaviour& b, const char* hook, const std::string& field, const std::string& what);
-    GameObject* objectAtWorld(Vec2 world) const;
     GameObject* bySerial(std::uint64_t s) const;
-    bool alive(const GameObject& o) const { return !o.destroyed && o.activeInHierarchy(); }
+    void refreshRosters();
 
     const Registry& registry_;
     EngineOptions opts_;
@@ -218,39 +206,22 @@ private:
     RawInput rawInput_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<AudioBackend> audio_;
-    std::unique_ptr<PhysicsWorld> physics_;
     AssetCatalog assets_;
     std::string assetsError_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<GameObject>> templates_;
     std::unordered_map<std::uint64_t, std::weak_ptr<GameObject>> serials_;
-    std::vector<Scheduled> scheduled_;
-    std::vector<Sequence> sequences_;
-    std::vector<DelayedDestroy> delayedDestroy_;
     std::uint64_t nextSerial_ = 1;
-    std::uint64_t scheduleOrder_ = 0;
     int sceneIndex_ = -1;
     std::string sceneFile_;
-    int pendingLoad_ = -1;
-    std::function<void()> pendingCustom_;  // a file or JSON load asked for inside a hook
     bool inHook_ = false;
     bool anyDestroyed_ = false;
     bool sceneChangedInFrame_ = false;
     std::set<std::uint64_t> startedParticles_;
-    std::vector<GameObject*> bodyOwner_;  // by BodyId: the object whose body component it is
 
-    // What each pass visits, in scene order, so objects without behaviours or bodies
-    // cost nothing in them; rebuilt after objects come or go.
-    struct HookEntry {
-        GameObject* obj;
-        Behaviour* b;  // null in startRoster_: the object's own start (particles)
-    };
-    std::vector<HookEntry> hookRosters_[3];  // physicsTick, frameTick, lateFrameTick (HookBits)
-    std::vector<HookEntry> startRoster_;
-    std::vector<GameObject*> physicsRoster_, audioRoster_;
+    HookLists hooks_;
     bool rostersDirty_ = true;
-    void refreshRosters();
 
     double gameTime_ = 0, realTime_ = 0, physicsTime_ = 0;
     float gameDt_ = 0, realDt_ = 0, timeScale_ = 1;
@@ -263,11 +234,13 @@ private:
     int sleepTimeout_ = 0;
     std::vector<std::string> soundsStarted_;
 
-    // pointer state
-    ObjRef pressed_;
-    ObjRef pressedButton_;
-    bool dragging_ = false;
-    Vec2 pressStart_, lastPointer_;
+    // The parts, each in its own file; declared last, so they are made after and gone
+    // before the state they use.
+    PhysicsBridge bridge_{*this};
+    Scheduler scheduler_{*this};
+    PointerRouter router_{*this};
+    Animation animation_{*this};
+    SceneInstaller installer_{*this};
 
     friend class SceneLoader;
 };

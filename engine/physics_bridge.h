@@ -1,0 +1,46 @@
+#pragma once
+// Between scene objects and the physics world: bodies made and removed with their objects,
+// poses handed over before and after each step, contacts delivered as hooks.
+#include <memory>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/physics.h"
+
+namespace sp {
+
+class Engine;
+
+class PhysicsBridge {
+public:
+    explicit PhysicsBridge(Engine& e) : e_(e), world_(std::make_unique<PhysicsWorld>()) {}
+
+    PhysicsWorld& world() { return *world_; }
+    const PhysicsWorld& world() const { return *world_; }
+    // A fresh, empty world for the next scene.
+    void reset();
+
+    void create(GameObject& o);
+    void destroy(GameObject& o);
+    void colliderEnabledChanged(Collider2D& c);
+    void bodyTypeChanged(Body2D& b);
+
+    // Objects carrying a body, in scene order; refilled when objects come or go.
+    std::vector<GameObject*>& roster() { return roster_; }
+    // Hands objects switched, moved or scaled since the last look to the world.
+    void syncBeforeStep();
+    // Moves objects to where the step left their bodies.
+    void syncAfterStep();
+    // The step's trigger and collision hooks; stops when one asks for a scene load.
+    void deliverContacts();
+
+private:
+    ShapeDef scaledShape(const GameObject& o) const;
+
+    Engine& e_;
+    std::unique_ptr<PhysicsWorld> world_;
+    std::vector<GameObject*> bodyOwner_;  // by BodyId: the object whose body component it is
+    std::vector<GameObject*> roster_;
+};
+
+}  // namespace sp

@@ -1,0 +1,162 @@
+#include "engine/pointer_router.h"
+
+#include <cmath>
+#include <tuple>
+
+#include "engine/engine.h"
+
+namespace sp {
+
+void PointerRouter::reset() {
+    pressed_ = nullptr;
+    pressedButton_ = nullptr;
+    dragging_ = false;
+}
+
+GameObject* PointerRouter::uiObjectAt(Vec2 s) const {
+    GameObject* best = nullptr;
+    for (auto& o : e_.objects()) {
+        if (o->destroyed || !o->isUI || !o->activeInHierarchy()) continue;
+        Vec2 size;
+        if (o->button && o->button->interactable)
+            size = o->button->size;
+        else if (o->image && o->image->enabled && o->image->blocksPointer)
+            size = o->image->size;
+        else
+            continue;
+        Vec3 p = o->position();
+        Vec3 sc = o->lossyScale();
+        float hw = std::fabs(size.x * sc.x) / 2, hh = std::fabs(size.y * sc.y) / 2;
+        if (s.x >= p.x - hw && s.x <= p.x + hw && s.y >= p.y - hh && s.y <= p.y + hh) best = o.get();
+    }
+    return best;
+}
+
+int sortingLayerRank(const std::string& layer) {
+    if (layer == "draggedObjectLayer") return 10;
+    if (layer == "Default") return 0;
+    if (layer == "Background") return -10;
+    if (layer == "Foreground") return 5;
+    return 1;
+}
+
+GameObject* PointerRouter::objectAtWorld(Vec2 w) const {
+    const PhysicsWorld& world = e_.physics();
+    GameObject* best = nullptr;
+    std::tuple<int, int, int> bestKey{};
+    for (ColliderId c : world.collidersAt(w)) {
+        GameObject* o = e_.bySerial(world.colliderUserData(c));
+        if (!o || !o->activeInHierarchy() || !o->collider || !o->collider->enabled()) continue;
+        std::tuple<int, int, int> key{o->sprite ? sortingLayerRank(o->sprite->layer) : 0,
+                                      o->sprite ? o->sprite->order : 0, o->orderInScene};
+        if (!best || key > bestKey) {
+            best = o;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+bool PointerRouter::clickButton(GameObject& bo) {
+    if (bo.destroyed || !bo.activeInHierarchy() || !bo.button || !bo.button->interactable) return false;
+    UIButton& btn = *bo.button;
+    GameObject* target = btn.target.get();
+    if (!target) {
+        e_.console().error("button '" + bo.name + "': its target object is gone");
+        return false;
+    }
+    Behaviour* b = target->behaviourByClass(btn.behaviour);
+    const MethodInfo* m = b ? b->classInfo().method(btn.operation) : nullptr;
+    if (!b || !m) {
+        e_.console().error("button '" + bo.name + "': " + btn.behaviour + "." + btn.operation + " is not there");
+        return false;
+    }
+    e_.invoke(*b, btn.operation.c_str(), [&] { m->call(*b, btn.arg); });
+    if (!e_.inHook_) e_.loadPendingNow();
+    return true;
+}
+
+bool PointerRouter::run() {
+    const Input& input = e_.input_;
+    Vec2 s = input.pointerPosition();
+    auto event = [&] {
+        PointerEvent ev{s, e_.screenToWorld(s).xy(), s - lastPointer_};
+        return ev;
+    };
+    auto deliver = [&](GameObject* o, const char* hook, bool enabledOnly, auto fn) {
+        ObjRef keep = o->ref();
+        for (size_t i = 0; i < o->behaviours.size(); ++i) {
+            if (!keep.get() || !o->activeInHierarchy()) break;
+            Behaviour& b = *o->behaviours[i];
+            if (enabledOnly && !b.enabled) continue;
+            e_.invoke(b, hook, [&] { fn(b); });
+            if (e_.loadPending()) return;
+        }
+    };
+
+    if (input.pointerPressedThisFrame()) {
+        // Objects switched on or moved since the last step must be touchable now.
+        e_.bridge_.syncBeforeStep();
+        pressStart_ = s;
+        lastPointer_ = s;
+        dragging_ = false;
+        GameObject* ui = uiObjectAt(s);
+        if (ui) {
+            pressedButton_ = ui->button ? ui->ref() : ObjRef();
+        } else if (GameObject* o = objectAtWorld(e_.screenToWorld(s).xy())) {
+            pressed_ = o->ref();
+            deliver(o, "pointerPressed", false, [](Behaviour& b) { b.pointerPressed(); });
+            if (e_.loadPendingNow()) return false;
+        }
+    }
+    if (input.pointerHeld()) {
+        if (GameObject* o = pressed_.get()) {
+            if (!dragging_ && (s - pressStart_).length() >= e_.options().dragThreshold) {
+                dragging_ = true;
+                // The drag begins where the finger came down, then the move that revealed
+                // it follows in the same frame: a fast first move keeps the grab offset.
+                PointerEvent began{pressStart_, e_.screenToWorld(pressStart_).xy(), {}};
+                e_.input_.holdPointerAt(pressStart_);
+                deliver(o, "dragBegan", true, [&](Behaviour& b) { b.dragBegan(began); });
+                e_.input_.holdPointerAt(std::nullopt);
+                if (e_.loadPendingNow()) return false;
+                if (GameObject* still = pressed_.get(); still && dragging_) {
+                    PointerEvent ev{s, e_.screenToWorld(s).xy(), s - pressStart_};
+                    deliver(still, "dragMoved", true, [&](Behaviour& b) { b.dragMoved(ev); });
+                    if (e_.loadPendingNow()) return false;
+                }
+            } else if (dragging_ && s != lastPointer_) {
+                auto ev = event();
+                deliver(o, "dragMoved", true, [&](Behaviour& b) { b.dragMoved(ev); });
+                if (e_.loadPendingNow()) return false;
+            }
+        }
+    }
+    if (input.pointerReleasedThisFrame()) {
+        ObjRef was = pressed_;
+        bool wasDragging = dragging_;
+        pressed_ = nullptr;
+        dragging_ = false;
+        if (GameObject* o = was.get()) {
+            deliver(o, "pointerReleased", false, [](Behaviour& b) { b.pointerReleased(); });
+            if (e_.loadPendingNow()) return false;
+            if (wasDragging && was.get()) {
+                auto ev = event();
+                deliver(o, "dragEnded", true, [&](Behaviour& b) { b.dragEnded(ev); });
+                if (e_.loadPendingNow()) return false;
+            }
+        }
+        if (GameObject* bo = pressedButton_.get()) {
+            pressedButton_ = nullptr;
+            if (uiObjectAt(s) == bo) {
+                clickButton(*bo);
+                if (e_.loadPending() || e_.sceneChangedInFrame_) return false;
+            }
+        }
+        pressedButton_ = nullptr;
+    }
+    lastPointer_ = s;
+    return true;
+}
+
+}  // namespace sp

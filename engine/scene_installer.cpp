@@ -1,0 +1,310 @@
+#include "engine/scene_installer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/engine.h"
+#include "engine/scene_loader.h"
+
+namespace sp {
+
+namespace fs = std::filesystem;
+
+std::string SceneInstaller::scenePath(int buildIndex) const {
+    if (buildIndex < 0) return "";
+    std::error_code ec;
+    std::string prefix = (buildIndex < 10 ? "0" : "") + std::to_string(buildIndex) + "-";
+    for (auto& en : fs::directory_iterator(e_.options().scenesDir, ec)) {
+        std::string n = en.path().filename().string();
+        if (n.rfind(prefix, 0) == 0 && en.path().extension() == ".json") return en.path().string();
+    }
+    return "";
+}
+
+std::string SceneInstaller::loadScene(int buildIndex) {
+    if (e_.inHook_) {
+        pendingLoad_ = buildIndex;
+        pendingCustom_ = nullptr;  // the latest request wins
+        return "";
+    }
+    std::string path = scenePath(buildIndex);
+    if (path.empty()) {
+        std::string line = "scene " + std::to_string(buildIndex) + " does not exist in " +
+                           e_.options().scenesDir + "; staying on scene " +
+                           std::to_string(e_.activeSceneIndex());
+        e_.console().error(line);
+        return line;
+    }
+    return loadSceneFile(path, buildIndex);
+}
+
+// Loading replaces every object, the running behaviour's own among them: asked for inside
+// a hook, it waits until that hook has returned.
+bool SceneInstaller::deferLoad(std::function<void()> load, int buildIndex) {
+    if (!e_.inHook_) return false;
+    pendingCustom_ = std::move(load);
+    pendingLoad_ = std::max(0, buildIndex);
+    return true;
+}
+
+bool SceneInstaller::loadPendingNow() {
+    if (pendingLoad_ < 0) return false;
+    int idx = pendingLoad_;
+    pendingLoad_ = -1;
+    auto custom = std::move(pendingCustom_);
+    pendingCustom_ = nullptr;
+    bool outer = e_.inHook_;
+    e_.inHook_ = false;
+    if (custom)
+        custom();
+    else
+        loadScene(idx);
+    e_.inHook_ = outer;
+    return true;
+}
+
+// Deeper than any scene needs, and deep enough to exhaust the stack while copied or freed.
+static bool tooDeep(const nlohmann::json& root, int limit) {
+    std::vector<std::pair<const nlohmann::json*, int>> todo{{&root, 1}};
+    while (!todo.empty()) {
+        auto [j, d] = todo.back();
+        todo.pop_back();
+        if (d > limit) return true;
+        if (j->is_structured())
+            for (auto& child : *j) todo.push_back({&child, d + 1});
+    }
+    return false;
+}
+
+std::string SceneInstaller::loadSceneFile(const std::string& path, int buildIndex) {
+    if (deferLoad([this, path, buildIndex] { loadSceneFile(path, buildIndex); }, buildIndex)) return "";
+    Console& console = e_.console();
+    std::ifstream in(path);
+    if (!in) {
+        std::string line = path + ": cannot be read";
+        console.error(line);
+        return line;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Deep nesting would exhaust the stack while the parsed value is freed; no scene needs it.
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char ch : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    if (deepest > 64) {
+        std::string line = path + ": nested more than 64 levels deep";
+        console.error(line);
+        return line;
+    }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& ex) {
+        std::string msg = ex.what();
+        auto at = msg.find("parse error");
+        std::string line = oneLine(path + ": not valid JSON: " + (at == std::string::npos ? msg : msg.substr(at)));
+        console.error(line);
+        return line;
+    }
+    return loadSceneJson(j, path, buildIndex);
+}
+
+std::string SceneInstaller::loadSceneJson(const nlohmann::json& scene, const std::string& label, int buildIndex) {
+    if (deferLoad([this, scene, label, buildIndex] { loadSceneJson(scene, label, buildIndex); }, buildIndex))
+        return "";
+    Console& console = e_.console();
+    if (tooDeep(scene, 64)) {
+        std::string line = oneLine(label + ": nested more than 64 levels deep");
+        console.error(line);
+        return line;
+    }
+    SceneLoader loader(e_, label);
+    LoadedScene loaded;
+    try {
+        loaded = loader.load(scene);
+    } catch (const SceneError& ex) {
+        console.error(ex.what());
+        return ex.what();
+    } catch (const std::exception& ex) {
+        // Anything the checks above missed is still one line, never a crash.
+        std::string line = oneLine(label + ": malformed scene data (" + ex.what() + ")");
+        console.error(line);
+        return line;
+    }
+    install(std::move(loaded.objects), std::move(loaded.templates), buildIndex, label);
+    return "";
+}
+
+void SceneInstaller::clearScene() {
+    AudioBackend& audio = e_.audio();
+    for (auto& o : e_.objects_) {
+        o->destroyed = true;
+        if (o->audio && o->audio->channel >= 0) {
+            audio.stop(o->audio->channel);
+            audio.closeChannel(o->audio->channel);
+        }
+    }
+    e_.scheduler_.clear();
+    e_.serials_.clear();
+    e_.router_.reset();
+    // Behaviours may hold handles into other objects; drop them all together.
+    auto old = std::move(e_.objects_);
+    auto oldT = std::move(e_.templates_);
+    e_.objects_.clear();
+    e_.templates_.clear();
+    for (auto& o : old) o->behaviours.clear();
+    for (auto& o : oldT) o->behaviours.clear();
+    e_.bridge_.reset();
+    e_.rostersDirty_ = true;
+    e_.physicsTime_ = 0;
+    e_.startedParticles_.clear();
+}
+
+void SceneInstaller::install(std::vector<std::shared_ptr<GameObject>> objs,
+                             std::vector<std::shared_ptr<GameObject>> tmpls, int index,
+                             const std::string& file) {
+    clearScene();
+    e_.sceneChangedInFrame_ = true;
+    e_.sceneIndex_ = index;
+    e_.sceneFile_ = file;
+    e_.templates_ = std::move(tmpls);
+    for (auto& t : e_.templates_) {
+        t->isTemplate = true;
+        t->destroyed = false;
+    }
+    for (auto& o : objs) addObject(o);
+    int order = 0;
+    for (auto& o : e_.objects_) o->orderInScene = order++;
+}
+
+void SceneInstaller::addObject(const std::shared_ptr<GameObject>& o) {
+    o->serial = e_.nextSerial_++;
+    o->isTemplate = false;
+    e_.serials_[o->serial] = o;
+    e_.objects_.push_back(o);
+    e_.rostersDirty_ = true;
+    if (o->audio) {
+        o->audio->owner = o.get();
+        o->audio->channel = e_.audio().openChannel();
+    }
+    if (o->animator) {
+        o->animator->owner = o.get();
+        o->animator->origin = o->localPosition;
+    }
+    if (o->particles) o->particles->owner = o.get();
+    if (o->collider) o->collider->owner = o.get();
+    if (o->body) o->body->owner = o.get();
+    for (auto& b : o->behaviours) b->owner_ = o.get();
+    e_.bridge_.create(*o);
+}
+
+static std::shared_ptr<GameObject> cloneTree(const GameObject& src,
+                                             std::vector<std::shared_ptr<GameObject>>& all,
+                                             std::unordered_map<const GameObject*, GameObject*>& map) {
+    auto c = std::make_shared<GameObject>();
+    c->name = src.name;
+    c->tag = src.tag;
+    c->sceneId = src.sceneId;
+    c->isUI = src.isUI;
+    c->localPosition = src.localPosition;
+    c->localRotation = src.localRotation;
+    c->localScale = src.localScale;
+    c->setActiveRaw(src.activeSelf());
+    if (src.sprite) c->sprite = std::make_unique<SpriteRenderer>(*src.sprite);
+    if (src.collider) c->collider = std::make_unique<Collider2D>(*src.collider);
+    if (src.body) c->body = std::make_unique<Body2D>(*src.body);
+    if (src.audio) c->audio = std::make_unique<AudioSource>(*src.audio);
+    if (src.animator) c->animator = std::make_unique<Animator>(*src.animator);
+    if (src.particles) {
+        c->particles = std::make_unique<ParticleEmitter>(*src.particles);
+        c->particles->live.clear();
+    }
+    if (src.image) c->image = std::make_unique<UIImage>(*src.image);
+    if (src.button) c->button = std::make_unique<UIButton>(*src.button);
+    if (src.text) c->text = std::make_unique<UIText>(*src.text);
+    if (src.camera) c->camera = std::make_unique<Camera>(*src.camera);
+    if (c->audio) {
+        c->audio->wasActive = false;
+        c->audio->playing = false;
+    }
+    if (c->collider) c->collider->id = -1;
+    if (c->body) c->body->id = -1;
+    if (c->animator) c->animator->current = -1;
+    map[&src] = c.get();
+    all.push_back(c);
+    for (GameObject* ch : src.children()) {
+        auto cc = cloneTree(*ch, all, map);
+        cc->setParent(c.get(), false);
+    }
+    return c;
+}
+
+ObjRef SceneInstaller::instantiate(const GameObject& original, Vec3 position, float rotationDeg,
+                                   GameObject* parent) {
+    std::vector<std::shared_ptr<GameObject>> all;
+    std::unordered_map<const GameObject*, GameObject*> map;
+    auto root = cloneTree(original, all, map);
+    if (parent) root->setParent(parent, false);
+    root->setPosition(position);
+    root->setRotation(rotationDeg);
+    // Behaviours are copied with their scene-set fields; handles into the original's own
+    // tree are redirected to the copies, as cloning a template does.
+    Remap remap = [&](const ObjRef& r) {
+        auto it = map.find(r.get());
+        return it == map.end() ? r : it->second->ref();
+    };
+    for (auto& [src, dst] : map) {
+        for (auto& b : src->behaviours) {
+            auto nb = b->classInfo().make();
+            nb->enabled = b->enabled;
+            for (auto& f : b->classInfo().fields) {
+                if (f.bindNames) f.bindNames(*nb);  // a clone's broken references name their field too
+                if (f.copy) f.copy(*b, *nb, remap);
+            }
+            dst->behaviours.push_back(std::move(nb));
+        }
+        if (src->button && dst->button) dst->button->target = remap(src->button->target);
+    }
+    for (auto& o : all) {
+        addObject(o);
+        o->orderInScene = int(e_.objects_.size());
+    }
+    return root->ref();
+}
+
+void SceneInstaller::removeDestroyed() {
+    if (!e_.anyDestroyed_) return;
+    e_.anyDestroyed_ = false;
+    std::vector<std::shared_ptr<GameObject>> keep;
+    std::vector<std::shared_ptr<GameObject>> gone;
+    for (auto& o : e_.objects_) (o->destroyed ? gone : keep).push_back(o);
+    e_.objects_ = std::move(keep);
+    e_.rostersDirty_ = true;
+    AudioBackend& audio = e_.audio();
+    for (auto& o : gone) {
+        e_.bridge_.destroy(*o);
+        if (o->audio && o->audio->channel >= 0) {
+            audio.stop(o->audio->channel);
+            audio.closeChannel(o->audio->channel);
+        }
+        e_.serials_.erase(o->serial);
+        if (o->parent() && !o->parent()->destroyed) o->setParent(nullptr, false);
+    }
+    for (auto& o : gone) o->behaviours.clear();
+    e_.scheduler_.dropDestroyed();
+}
+
+}  // namespace sp
