@@ -91,42 +91,32 @@ ScenarioRunner::ScenarioRunner(Engine& engine, std::string file, std::ostream& o
 }
 
 const char* ScenarioRunner::help() {
-    return R"(Scenario files: one command a line, '#' starts a comment.
-
-  load N                 load the scene with build index N (a run starts on scene 0 unless told)
-  frames N | wait S      run N frames | frames for S seconds
-  dt S | seed N          frame time (default 1/60 s) | random seed
-  press P | move P | release | tap P | drag P P [FRAMES]
-                         the pointer (drag: press, FRAMES moves along a finger-like
-                         path, default 10, release; the dragged item ends at the 2nd P)
-  fingers N              the number of touches on the screen
-  key back | key NAME    a key going down this frame (back = the back key)
-  axis NAME V | button NAME      the device's own axes and buttons
-  vaxis NAME V | vbutton NAME    the on-screen (virtual) controls
-  tilt X Y Z | shake     the accelerometer (in g)
-  click OBJ              press the UI button on that object
-  pause-app | resume-app the app going to the background and back
-  expect scene N | expect timescale V
-  expect active OBJ | expect inactive OBJ | expect gone OBJ
-  expect position OBJ X,Y [TOL]      world position (default tolerance 0.01)
-  expect value REF V     REF is Class#K.field or Class.field (also Class.field[I]); numbers
-                         within 1e-4, true/false, vectors x,y,z, an object's name or none
-  expect sprite OBJ NAME | expect layer OBJ NAME | expect scale OBJ X,Y
-  expect sound CLIP | expect nosound CLIP     since the previous sound check
-  expect log TEXT | expect nolog TEXT         since the previous log check (a found line
-                         moves the mark just past it, so successive checks follow the order)
-  expect pref KEY | expect nopref KEY
-  expect count TAG N     active objects with that tag
-  expect flag OBJ NAME true|false    an animator flag of that object
-  print OBJ              dump an object and its behaviours' fields
-  prefs set KEY V | prefs clear
-
+    static const std::string text = [] {
+        std::string s = "Scenario files: one command a line, '#' starts a comment.\n\n";
+        const size_t column = 27;
+        for (const Command& c : commands()) {
+            std::string head = "  " + std::string(c.name) + (*c.args ? " " : "") + c.args;
+            s += head;
+            if (head.size() + 1 > column) {
+                s += "\n" + std::string(column, ' ');
+            } else {
+                s += std::string(column - head.size(), ' ');
+            }
+            for (const char* h = c.help; *h; ++h)
+                s += *h == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *h);
+            s += "\n";
+        }
+        s += R"(
 Objects (OBJ): NAME (active first), Class#K (K-th carrier of Class, from 0),
   Class.field, Class#K.field, Class.field[I] (the object the field refers to),
   button:OPERATION (the active button bound to it). Quote names with spaces: "a b".
 Places (P): OBJ, x,y (world units), px:x,y (screen pixels), each optionally +DX,DY in world
   units (for example door+0.5,0 or door+-0.5,0).
+Behaviours (BEH): Class or Class#K (the one on the K-th carrier), or OBJ Class.
 )";
+        return s;
+    }();
+    return text.c_str();
 }
 
 void ScenarioRunner::fail(const std::string& what) {
@@ -320,21 +310,7 @@ int ScenarioRunner::run(const std::string& text) {
         std::string body = hash == std::string::npos ? line : line.substr(0, hash);
         auto t = tokenize(body);
         if (t.empty()) continue;
-        // The text after the first two words, for commands that take free text.
-        std::string rest;
-        {
-            size_t pos = body.find_first_not_of(" \t");
-            for (int w = 0; w < 2 && pos != std::string::npos; ++w) {
-                pos = body.find_first_of(" \t", pos);
-                if (pos != std::string::npos) pos = body.find_first_not_of(" \t", pos);
-            }
-            if (pos != std::string::npos) {
-                rest = body.substr(pos);
-                while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
-                    rest.pop_back();
-            }
-        }
-        runLine(t, rest);
+        runLine(t, body);
         if (engine_.quitRequested()) {
             out_ << file_ << ":" << line_ << ": the game quit" << std::endl;
             break;
@@ -343,210 +319,317 @@ int ScenarioRunner::run(const std::string& text) {
     return failures_;
 }
 
-void ScenarioRunner::runLine(const std::vector<std::string>& t, const std::string& rest) {
-    const std::string& c = t[0];
-    auto need = [&](size_t n) {
-        if (t.size() < n + 1) {
-            fail("'" + c + "' needs " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
-            return false;
-        }
-        return true;
-    };
-    auto place = [&](const std::string& p) -> std::optional<Vec2> {
-        ensureScene();  // a place is looked up in the scene the run starts on
-        std::string why;
-        auto v = resolvePlace(p, why);
-        if (!v) fail("expected a place, got '" + p + "': " + why);
-        return v;
-    };
-    int n = 0;
-    float f = 0;
-    if (c == "load") {
-        if (!need(1)) return;
-        if (!parseInt(t[1], n)) return fail("expected a build index, got '" + t[1] + "'");
-        sceneLoaded_ = true;
-        std::string e = engine_.loadScene(n);
-        if (!e.empty()) fail("expected scene " + t[1] + " to load, got: " + e);
-    } else if (c == "frames") {
-        if (!need(1)) return;
-        if (!parseInt(t[1], n) || n < 0) return fail("expected a frame count, got '" + t[1] + "'");
-        frames(n);
-    } else if (c == "wait") {
-        if (!need(1)) return;
-        if (!parseFloat(t[1], f) || f < 0) return fail("expected seconds, got '" + t[1] + "'");
-        frames(int(std::ceil(f / dt_ - 1e-4)));
-    } else if (c == "dt") {
-        if (!need(1)) return;
-        if (!parseFloat(t[1], f) || f <= 0 || f > 1) return fail("expected a frame time in (0, 1], got '" + t[1] + "'");
-        dt_ = f;
-    } else if (c == "seed") {
-        if (!need(1)) return;
-        if (!parseInt(t[1], n)) return fail("expected a seed, got '" + t[1] + "'");
-        engine_.seed(std::uint32_t(n));
-    } else if (c == "press" || c == "move") {
-        if (!need(1)) return;
-        auto p = place(t[1]);
+// Words in the arguments that are not [optional].
+static size_t requiredArgs(const char* args) {
+    size_t n = 0;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) n += w[0] != '[';
+    return n;
+}
+
+static size_t wordCount(const char* name) {
+    size_t n = 1;
+    for (const char* c = name; *c; ++c) n += *c == ' ';
+    return n;
+}
+
+// The text after the first `words` words, for commands that take free text.
+static std::string textAfter(const std::string& body, size_t words) {
+    size_t pos = body.find_first_not_of(" \t");
+    for (size_t w = 0; w < words && pos != std::string::npos; ++w) {
+        pos = body.find_first_of(" \t", pos);
+        if (pos != std::string::npos) pos = body.find_first_not_of(" \t", pos);
+    }
+    if (pos == std::string::npos) return "";
+    std::string rest = body.substr(pos);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+    return rest;
+}
+
+void ScenarioRunner::runLine(const std::vector<std::string>& t, const std::string& body) {
+    // The row whose words begin the line, the longer name first ("expect scene", "prefs set").
+    const Command* cmd = nullptr;
+    bool group = false;  // the first word starts some longer name
+    for (const Command& c : commands()) {
+        size_t words = wordCount(c.name);
+        std::string name = t[0];
+        for (size_t w = 1; w < words && w < t.size(); ++w) name += " " + t[w];
+        if (words > 1 && std::string(c.name).rfind(t[0] + " ", 0) == 0) group = true;
+        if (words <= t.size() && name == c.name && (!cmd || words > wordCount(cmd->name))) cmd = &c;
+    }
+    if (!cmd) {
+        if (!group) return fail("unknown command '" + t[0] + "' (see --help-script)");
+        if (t.size() < 2) return fail("'" + t[0] + "' needs 1 argument");
+        if (t[0] == "expect") return fail("unknown expectation '" + t[1] + "' (see --help-script)");
+        std::string forms;
+        for (const Command& c : commands())
+            if (std::string(c.name).rfind(t[0] + " ", 0) == 0)
+                forms += std::string(forms.empty() ? "" : " or ") + "'" + c.name + (*c.args ? " " : "") + c.args + "'";
+        return fail("expected " + forms);
+    }
+    size_t words = wordCount(cmd->name), n = requiredArgs(cmd->args);
+    if (t.size() < words + n)
+        return fail("'" + std::string(cmd->name) + "' needs " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
+    if (cmd->scene) ensureScene();
+    cmd->run(*this, Line{t, textAfter(body, words)});
+}
+
+std::optional<Vec2> ScenarioRunner::place(const std::string& p) {
+    ensureScene();  // a place is looked up in the scene the run starts on
+    std::string why;
+    auto v = resolvePlace(p, why);
+    if (!v) fail("expected a place, got '" + p + "': " + why);
+    return v;
+}
+
+// The behaviour a line names: Class, Class#K, or OBJ Class (words from t[first]).
+Behaviour* ScenarioRunner::resolveBehaviour(const std::vector<std::string>& t, size_t first, std::string& why) const {
+    if (t.size() > first + 1) {
+        GameObject* o = resolveObject(t[first], why);
+        if (!o) return nullptr;
+        Behaviour* b = o->behaviourByClass(t[first + 1]);
+        if (!b) why = t[first] + " carries no " + t[first + 1];
+        return b;
+    }
+    Ref r;
+    const std::string& form = t[first];
+    if (engine_.registry().find(form)) {
+        r.cls = form;
+    } else if (!parseRef(form, r, why) || !r.field.empty()) {
+        if (why.empty()) why = "expected Class, Class#K or OBJ Class, got '" + form + "'";
+        return nullptr;
+    }
+    return carrier(r, why);
+}
+
+using Line = ScenarioRunner::Line;
+
+const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
+    // One row a command: its words, its arguments ([optional]), whether it looks at or acts
+    // on the scene (which is loaded first), its help, and what it does.
+    static const std::vector<Command> table = {
+    {"load", "N", false, "load the scene with build index N (a run starts on scene 0 unless told)",
+     [](ScenarioRunner& r, const Line& l) {
+        int n = 0;
+        if (!parseInt(l.t[1], n)) return r.fail("expected a build index, got '" + l.t[1] + "'");
+        r.sceneLoaded_ = true;
+        std::string e = r.engine_.loadScene(n);
+        if (!e.empty()) r.fail("expected scene " + l.t[1] + " to load, got: " + e);
+    }},
+    {"frames", "N", false, "run N frames",
+     [](ScenarioRunner& r, const Line& l) {
+        int n = 0;
+        if (!parseInt(l.t[1], n) || n < 0) return r.fail("expected a frame count, got '" + l.t[1] + "'");
+        r.frames(n);
+    }},
+    {"wait", "S", false, "run frames for S seconds",
+     [](ScenarioRunner& r, const Line& l) {
+        float f = 0;
+        if (!parseFloat(l.t[1], f) || f < 0) return r.fail("expected seconds, got '" + l.t[1] + "'");
+        r.frames(int(std::ceil(f / r.dt_ - 1e-4)));
+    }},
+    {"dt", "S", false, "frame time (default 1/60 s)",
+     [](ScenarioRunner& r, const Line& l) {
+        float f = 0;
+        if (!parseFloat(l.t[1], f) || f <= 0 || f > 1)
+            return r.fail("expected a frame time in (0, 1], got '" + l.t[1] + "'");
+        r.dt_ = f;
+    }},
+    {"seed", "N", false, "random seed",
+     [](ScenarioRunner& r, const Line& l) {
+        int n = 0;
+        if (!parseInt(l.t[1], n)) return r.fail("expected a seed, got '" + l.t[1] + "'");
+        r.engine_.seed(std::uint32_t(n));
+    }},
+    {"press", "P", false, "the pointer goes down at P",
+     [](ScenarioRunner& r, const Line& l) {
+        auto p = r.place(l.t[1]);
         if (!p) return;
-        setPointer(*p, c == "press" ? true : pointerDown_);
-        frame();
-    } else if (c == "release") {
-        pointerDown_ = false;
-        frame();
-    } else if (c == "tap") {
-        if (!need(1)) return;
-        auto p = place(t[1]);
+        r.setPointer(*p, true);
+        r.frame();
+    }},
+    {"move", "P", false, "the pointer moves to P (held or not)",
+     [](ScenarioRunner& r, const Line& l) {
+        auto p = r.place(l.t[1]);
         if (!p) return;
-        setPointer(*p, true);
-        frame();
-        pointerDown_ = false;
-        frame();
-    } else if (c == "drag") {
-        if (!need(2)) return;
-        auto a = place(t[1]);
+        r.setPointer(*p, r.pointerDown_);
+        r.frame();
+    }},
+    {"release", "", false, "the pointer goes up",
+     [](ScenarioRunner& r, const Line&) {
+        r.pointerDown_ = false;
+        r.frame();
+    }},
+    {"tap", "P", false, "press and release at P",
+     [](ScenarioRunner& r, const Line& l) {
+        auto p = r.place(l.t[1]);
+        if (!p) return;
+        r.setPointer(*p, true);
+        r.frame();
+        r.pointerDown_ = false;
+        r.frame();
+    }},
+    {"drag", "P P [FRAMES]", false, "press at the first P, FRAMES moves (default 10) along a finger-like\n"
+     "path to the second, release; the dragged item ends at the second P",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
+        auto a = r.place(t[1]);
         if (!a) return;
         int steps = 10;
         if (t.size() > 3 && (!parseInt(t[3], steps) || steps < 1))
-            return fail("expected a frame count, got '" + t[3] + "'");
-        setPointer(*a, true);
-        frame();
+            return r.fail("expected a frame count, got '" + t[3] + "'");
+        r.setPointer(*a, true);
+        r.frame();
         for (int i = 1; i <= steps; ++i) {
             // The destination is looked up each frame: it may move while we drag.
-            auto b = place(t[2]);
+            auto b = r.place(t[2]);
             if (!b) return;
             // A finger's path: slow off the mark, fast in the middle, slow onto the place.
             float k = float(i) / float(steps);
             float eased = i == steps ? 1.f : 0.5f - 0.5f * std::cos(k * 3.14159265f);
-            raw_.pointer = *a + (*b - *a) * eased;
-            frame();
+            r.raw_.pointer = *a + (*b - *a) * eased;
+            r.frame();
         }
-        pointerDown_ = false;
-        frame();
-    } else if (c == "fingers") {
-        if (!need(1)) return;
-        if (!parseInt(t[1], n) || n < 0 || n > 10) return fail("expected 0 to 10 fingers, got '" + t[1] + "'");
+        r.pointerDown_ = false;
+        r.frame();
+    }},
+    {"fingers", "N", false, "the number of touches on the screen",
+     [](ScenarioRunner& r, const Line& l) {
+        int n = 0;
+        if (!parseInt(l.t[1], n) || n < 0 || n > 10) return r.fail("expected 0 to 10 fingers, got '" + l.t[1] + "'");
         // The first finger is the pointer; the rest are extra touches.
-        extraFingers_ = pointerDown_ ? std::max(0, n - 1) : n;
-    } else if (c == "key") {
-        if (!need(1)) return;
-        raw_.keysHeld.insert(t[1]);
-        frame();
-        raw_.keysHeld.erase(t[1]);
-    } else if (c == "axis" || c == "vaxis") {
-        if (!need(2)) return;
-        if (!parseFloat(t[2], f)) return fail("expected a value, got '" + t[2] + "'");
-        (c == "axis" ? raw_.axes : raw_.virtualAxes)[t[1]] = f;
-    } else if (c == "button" || c == "vbutton") {
-        if (!need(1)) return;
-        auto& held = c == "button" ? raw_.buttonsHeld : raw_.virtualButtonsHeld;
-        held.insert(t[1]);
-        frame();
-        held.erase(t[1]);
-    } else if (c == "tilt") {
-        if (!need(3)) return;
+        r.extraFingers_ = r.pointerDown_ ? std::max(0, n - 1) : n;
+    }},
+    {"key", "NAME", false, "a key going down this frame (key back: the back key)",
+     [](ScenarioRunner& r, const Line& l) {
+        r.raw_.keysHeld.insert(l.t[1]);
+        r.frame();
+        r.raw_.keysHeld.erase(l.t[1]);
+    }},
+    {"axis", "NAME V", false, "the device's own axis",
+     [](ScenarioRunner& r, const Line& l) { r.setAxis(r.raw_.axes, l.t); }},
+    {"button", "NAME", false, "the device's own button, down this frame",
+     [](ScenarioRunner& r, const Line& l) { r.pushButton(r.raw_.buttonsHeld, l.t[1]); }},
+    {"vaxis", "NAME V", false, "the on-screen (virtual) joystick's axis",
+     [](ScenarioRunner& r, const Line& l) { r.setAxis(r.raw_.virtualAxes, l.t); }},
+    {"vbutton", "NAME", false, "the on-screen (virtual) button, down this frame",
+     [](ScenarioRunner& r, const Line& l) { r.pushButton(r.raw_.virtualButtonsHeld, l.t[1]); }},
+    {"tilt", "X Y Z", false, "the accelerometer (in g)",
+     [](ScenarioRunner& r, const Line& l) {
         Vec3 a;
-        if (!parseFloat(t[1], a.x) || !parseFloat(t[2], a.y) || !parseFloat(t[3], a.z))
-            return fail("expected X Y Z in g");
-        raw_.acceleration = a;
-    } else if (c == "shake") {
-        Vec3 rest3 = raw_.acceleration;
+        if (!parseFloat(l.t[1], a.x) || !parseFloat(l.t[2], a.y) || !parseFloat(l.t[3], a.z))
+            return r.fail("expected X Y Z in g");
+        r.raw_.acceleration = a;
+    }},
+    {"shake", "", false, "six frames of hard shaking",
+     [](ScenarioRunner& r, const Line&) {
+        Vec3 rest3 = r.raw_.acceleration;
         for (int i = 0; i < 6; ++i) {
-            raw_.acceleration = Vec3{i % 2 ? -3.f : 3.f, i % 2 ? 2.f : -2.f, -1};
-            frame();
+            r.raw_.acceleration = Vec3{i % 2 ? -3.f : 3.f, i % 2 ? 2.f : -2.f, -1};
+            r.frame();
         }
-        raw_.acceleration = rest3;
-    } else if (c == "click") {
-        if (!need(1)) return;
-        ensureScene();
+        r.raw_.acceleration = rest3;
+    }},
+    {"click", "OBJ", true, "press the UI button on that object",
+     [](ScenarioRunner& r, const Line& l) {
         std::string why;
-        GameObject* o = resolveObject(t[1], why);
-        if (!o) return fail("expected a button to click, got: " + why);
-        if (!engine_.clickButton(*o)) return fail("expected '" + t[1] + "' to be an active button, it is not");
-        frame();
-    } else if (c == "pause-app" || c == "resume-app") {
-        ensureScene();
-        engine_.setAppPaused(c == "pause-app");
-    } else if (c == "prefs") {
-        if (!need(1)) return;
-        if (t[1] == "clear") {
-            engine_.prefs().deleteAll();
-        } else if (t[1] == "set") {
-            if (!need(3)) return;
-            if (!parseInt(t[3], n)) return fail("expected an integer value, got '" + t[3] + "'");
-            engine_.prefs().setInt(t[2], n);
-        } else {
-            fail("expected 'prefs set KEY V' or 'prefs clear'");
-        }
-    } else if (c == "print") {
-        if (!need(1)) return;
-        ensureScene();
+        GameObject* o = r.resolveObject(l.t[1], why);
+        if (!o) return r.fail("expected a button to click, got: " + why);
+        if (!r.engine_.clickButton(*o)) return r.fail("expected '" + l.t[1] + "' to be an active button, it is not");
+        r.frame();
+    }},
+    {"pause-app", "", true, "the app going to the background",
+     [](ScenarioRunner& r, const Line&) { r.engine_.setAppPaused(true); }},
+    {"resume-app", "", true, "the app coming back",
+     [](ScenarioRunner& r, const Line&) { r.engine_.setAppPaused(false); }},
+    {"prefs set", "KEY V", false, "write an integer into the prefs store",
+     [](ScenarioRunner& r, const Line& l) {
+        int n = 0;
+        if (!parseInt(l.t[3], n)) return r.fail("expected an integer value, got '" + l.t[3] + "'");
+        r.engine_.prefs().setInt(l.t[2], n);
+    }},
+    {"prefs clear", "", false, "wipe the prefs store",
+     [](ScenarioRunner& r, const Line&) { r.engine_.prefs().deleteAll(); }},
+    {"print", "OBJ", true, "dump an object and its behaviours' fields",
+     [](ScenarioRunner& r, const Line& l) {
         std::string why;
-        GameObject* o = resolveObject(t[1], why);
-        if (!o) return fail("expected an object to print, got: " + why);
+        GameObject* o = r.resolveObject(l.t[1], why);
+        if (!o) return r.fail("expected an object to print, got: " + why);
         Vec3 p = o->position();
-        out_ << "object '" << o->name << "' tag " << o->tag << (o->activeInHierarchy() ? " active" : " inactive")
-             << " at " << p.x << "," << p.y << "," << p.z << "\n";
+        r.out_ << "object '" << o->name << "' tag " << o->tag << (o->activeInHierarchy() ? " active" : " inactive")
+               << " at " << p.x << "," << p.y << "," << p.z << "\n";
         for (auto& b : o->behaviours) {
-            out_ << "  " << b->className() << (b->enabled ? "" : " (disabled)") << "\n";
-            for (auto& fi : b->classInfo().fields) out_ << "    " << fi.name << " = " << showJson(fi.dump(*b)) << "\n";
+            r.out_ << "  " << b->className() << (b->enabled ? "" : " (disabled)") << "\n";
+            for (auto& fi : b->classInfo().fields)
+                r.out_ << "    " << fi.name << " = " << showJson(fi.dump(*b)) << "\n";
         }
-        out_.flush();
-    } else if (c == "expect") {
-        if (!need(1)) return;
-        ensureScene();
-        expect(t, rest);
-    } else {
-        fail("unknown command '" + c + "' (see --help-script)");
-    }
-}
-
-void ScenarioRunner::expect(const std::vector<std::string>& t, const std::string& rest) {
-    const std::string& what = t[1];
-    auto need = [&](size_t n) {
-        if (t.size() < n + 2) {
-            fail("'expect " + what + "' needs " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
-            return false;
-        }
-        return true;
-    };
-    std::string why;
-    int n = 0;
-    float f = 0;
-    if (what == "scene") {
-        if (!need(1) || !parseInt(t[2], n)) return fail("expected 'expect scene N'");
-        if (engine_.activeSceneIndex() != n)
-            fail("expected scene " + t[2] + ", got scene " + std::to_string(engine_.activeSceneIndex()));
-    } else if (what == "timescale") {
-        if (!need(1) || !parseFloat(t[2], f)) return fail("expected 'expect timescale V'");
-        if (std::fabs(engine_.timeScale() - f) > 1e-4f)
-            fail("expected time scale " + t[2] + ", got " + fmt(engine_.timeScale()));
-    } else if (what == "active" || what == "inactive" || what == "gone") {
-        if (!need(1)) return;
-        GameObject* o = resolveObject(t[2], why);
-        if (what == "gone") {
-            if (o) fail("expected " + t[2] + " gone, it is still there");
-        } else if (!o) {
-            fail("expected " + t[2] + " " + what + ", got: " + why);
-        } else if (o->activeInHierarchy() != (what == "active")) {
-            fail("expected " + t[2] + " " + what + ", got " + (o->activeInHierarchy() ? "active" : "inactive"));
-        }
-    } else if (what == "position") {
-        if (!need(2)) return;
-        Vec2 want;
-        if (!parsePair(t[3], want)) return fail("expected X,Y, got '" + t[3] + "'");
+        r.out_.flush();
+    }},
+    {"expect scene", "N", true, "the current build index",
+     [](ScenarioRunner& r, const Line& l) {
+        int n = 0;
+        if (!parseInt(l.t[2], n)) return r.fail("expected 'expect scene N'");
+        if (r.engine_.activeSceneIndex() != n)
+            r.fail("expected scene " + l.t[2] + ", got scene " + std::to_string(r.engine_.activeSceneIndex()));
+    }},
+    {"expect timescale", "V", true, "the time scale",
+     [](ScenarioRunner& r, const Line& l) {
+        float f = 0;
+        if (!parseFloat(l.t[2], f)) return r.fail("expected 'expect timescale V'");
+        if (std::fabs(r.engine_.timeScale() - f) > 1e-4f)
+            r.fail("expected time scale " + l.t[2] + ", got " + fmt(r.engine_.timeScale()));
+    }},
+    {"expect active", "OBJ", true, "active in the scene (itself and its parents)",
+     [](ScenarioRunner& r, const Line& l) { r.expectActive(l.t[2], true); }},
+    {"expect inactive", "OBJ", true, "there, but not active",
+     [](ScenarioRunner& r, const Line& l) { r.expectActive(l.t[2], false); }},
+    {"expect gone", "OBJ", true, "destroyed or absent",
+     [](ScenarioRunner& r, const Line& l) {
+        std::string why;
+        if (r.resolveObject(l.t[2], why)) r.fail("expected " + l.t[2] + " gone, it is still there");
+    }},
+    {"expect position", "OBJ X,Y[,Z] [TOL]", true, "world position; Z only when given (default tolerance 0.01)",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
+        std::vector<float> want;
+        if (!parseVec(t[3], want) || want.size() < 2 || want.size() > 3)
+            return r.fail("expected X,Y or X,Y,Z, got '" + t[3] + "'");
         float tol = 0.01f;
-        if (t.size() > 4 && !parseFloat(t[4], tol)) return fail("expected a tolerance, got '" + t[4] + "'");
-        GameObject* o = resolveObject(t[2], why);
-        if (!o) return fail("expected " + t[2] + " at " + t[3] + ", got: " + why);
+        if (t.size() > 4 && !parseFloat(t[4], tol)) return r.fail("expected a tolerance, got '" + t[4] + "'");
+        std::string why;
+        GameObject* o = r.resolveObject(t[2], why);
+        if (!o) return r.fail("expected " + t[2] + " at " + t[3] + ", got: " + why);
         Vec3 p = o->position();
-        if (std::fabs(p.x - want.x) > tol || std::fabs(p.y - want.y) > tol)
-            fail("expected " + t[2] + " at " + t[3] + ", got " + fmt(p.x) + "," + fmt(p.y));
-    } else if (what == "value") {
-        if (!need(2)) return;
-        auto v = fieldValue(t[2], why);
-        if (!v) return fail("expected " + t[2] + " = " + t[3] + ", got: " + why);
+        bool withZ = want.size() == 3;
+        if (std::fabs(p.x - want[0]) > tol || std::fabs(p.y - want[1]) > tol ||
+            (withZ && std::fabs(p.z - want[2]) > tol))
+            r.fail("expected " + t[2] + " at " + t[3] + ", got " + fmt(p.x) + "," + fmt(p.y) +
+                   (withZ ? "," + fmt(p.z) : ""));
+    }},
+    {"expect z", "OBJ V [TOL]", true, "the world z of an object (default tolerance 0.01)",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
+        float want = 0, tol = 0.01f;
+        if (!parseFloat(t[3], want)) return r.fail("expected a z, got '" + t[3] + "'");
+        if (t.size() > 4 && !parseFloat(t[4], tol)) return r.fail("expected a tolerance, got '" + t[4] + "'");
+        std::string why;
+        GameObject* o = r.resolveObject(t[2], why);
+        if (!o) return r.fail("expected " + t[2] + " at z " + t[3] + ", got: " + why);
+        if (std::fabs(o->position().z - want) > tol)
+            r.fail("expected " + t[2] + " at z " + t[3] + ", got " + fmt(o->position().z));
+    }},
+    {"expect value", "REF V", true,
+     "REF is Class#K.field or Class.field (also Class.field[I]); numbers\n"
+     "within 1e-4, true/false, vectors x,y,z, an object's name or none",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
+        std::string why;
+        auto v = r.fieldValue(t[2], why);
+        if (!v) return r.fail("expected " + t[2] + " = " + t[3] + ", got: " + why);
         const std::string& want = t[3];
         std::string got = showJson(*v);
         bool ok = false;
+        float f = 0;
         std::vector<float> nums;
         if (v->is_boolean()) {
             ok = (want == "true" && v->get<bool>()) || (want == "false" && !v->get<bool>());
@@ -562,70 +645,155 @@ void ScenarioRunner::expect(const std::vector<std::string>& t, const std::string
         } else if (v->is_string()) {
             ok = v->get<std::string>() == want;
         }
-        if (!ok) fail("expected " + t[2] + " = " + want + ", got " + got);
-    } else if (what == "sprite" || what == "layer") {
-        if (!need(2)) return;
-        GameObject* o = resolveObject(t[2], why);
-        if (!o) return fail("expected " + what + " of " + t[2] + ", got: " + why);
-        std::string got;
-        if (what == "sprite")
-            got = o->sprite ? o->sprite->sprite.name : (o->image ? o->image->sprite.name : "(no sprite)");
-        else
-            got = o->sprite ? o->sprite->layer : "(no sprite)";
-        if (got != t[3]) fail("expected " + what + " of " + t[2] + " " + t[3] + ", got " + got);
-    } else if (what == "scale") {
-        if (!need(2)) return;
+        if (!ok) r.fail("expected " + t[2] + " = " + want + ", got " + got);
+    }},
+    {"expect enabled", "BEH", true, "that behaviour is enabled",
+     [](ScenarioRunner& r, const Line& l) { r.expectEnabled(l.t, true); }},
+    {"expect disabled", "BEH", true, "that behaviour is disabled",
+     [](ScenarioRunner& r, const Line& l) { r.expectEnabled(l.t, false); }},
+    {"expect collider", "OBJ on|off", true, "that object's 2D collider is enabled (on) or not (off)",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
+        if (t[3] != "on" && t[3] != "off") return r.fail("expected on or off, got '" + t[3] + "'");
+        std::string why;
+        GameObject* o = r.resolveObject(t[2], why);
+        if (!o) return r.fail("expected the collider of " + t[2] + " " + t[3] + ", got: " + why);
+        if (!o->collider) return r.fail("expected the collider of " + t[2] + " " + t[3] + ", it has no collider");
+        if (o->collider->enabled() != (t[3] == "on"))
+            r.fail("expected the collider of " + t[2] + " " + t[3] + ", got " +
+                   (o->collider->enabled() ? "on" : "off"));
+    }},
+    {"expect nobutton", "OPERATION", true, "no active UI button is bound to that operation",
+     [](ScenarioRunner& r, const Line& l) {
+        for (auto& o : r.engine_.objects())
+            if (!o->destroyed && o->button && o->button->operation == l.t[2] && o->activeInHierarchy())
+                return r.fail("expected no active button bound to " + l.t[2] + ", got '" + o->name + "'");
+    }},
+    {"expect sprite", "OBJ NAME", true, "the sprite shown",
+     [](ScenarioRunner& r, const Line& l) { r.expectLook(l.t); }},
+    {"expect layer", "OBJ NAME", true, "its sorting layer",
+     [](ScenarioRunner& r, const Line& l) { r.expectLook(l.t); }},
+    {"expect scale", "OBJ X,Y", true, "its local scale",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
         Vec2 want;
-        if (!parsePair(t[3], want)) return fail("expected X,Y, got '" + t[3] + "'");
-        GameObject* o = resolveObject(t[2], why);
-        if (!o) return fail("expected scale of " + t[2] + ", got: " + why);
+        if (!parsePair(t[3], want)) return r.fail("expected X,Y, got '" + t[3] + "'");
+        std::string why;
+        GameObject* o = r.resolveObject(t[2], why);
+        if (!o) return r.fail("expected scale of " + t[2] + ", got: " + why);
         if (std::fabs(o->localScale.x - want.x) > 1e-4f || std::fabs(o->localScale.y - want.y) > 1e-4f)
-            fail("expected scale of " + t[2] + " " + t[3] + ", got " + fmt(o->localScale.x) + "," + fmt(o->localScale.y));
-    } else if (what == "sound" || what == "nosound") {
-        if (!need(1)) return;
-        auto& s = engine_.soundsStarted();
-        bool found = false;
-        for (size_t i = soundMark_; i < s.size(); ++i)
-            if (s[i] == t[2]) found = true;
-        soundMark_ = s.size();
-        if (what == "sound" && !found) fail("expected sound " + t[2] + ", got none");
-        if (what == "nosound" && found) fail("expected no sound " + t[2] + ", got it");
-    } else if (what == "log" || what == "nolog") {
-        if (rest.empty()) return fail("'expect " + what + "' needs a text");
-        auto& lines = engine_.console().lines();
-        bool found = false;
-        size_t next = logMark_;  // a line not found moves nothing, so later checks still see theirs
-        for (size_t i = logMark_; i < lines.size() && !found; ++i)
-            if (lines[i] == rest) {
-                found = true;
-                next = i + 1;
-            }
-        // A found line moves the mark just past it, so successive checks read lines in order.
-        logMark_ = what == "log" ? next : lines.size();
-        if (what == "log" && !found) fail("expected log line '" + rest + "', got none");
-        if (what == "nolog" && found) fail("expected no log line '" + rest + "', got it");
-    } else if (what == "pref" || what == "nopref") {
-        if (!need(1)) return;
-        bool has = engine_.prefs().hasKey(t[2]);
-        if (has != (what == "pref"))
-            fail("expected " + std::string(what == "pref" ? "pref " : "no pref ") + t[2] + ", got " +
-                 (has ? "it" : "none"));
-    } else if (what == "flag") {
-        if (!need(3)) return;
-        if (t[4] != "true" && t[4] != "false") return fail("expected true or false, got '" + t[4] + "'");
-        GameObject* o = resolveObject(t[2], why);
-        if (!o) return fail("expected flag " + t[3] + " of " + t[2] + ", got: " + why);
-        if (!o->animator) return fail("expected flag " + t[3] + " of " + t[2] + ", it has no animator");
+            r.fail("expected scale of " + t[2] + " " + t[3] + ", got " + fmt(o->localScale.x) + "," +
+                   fmt(o->localScale.y));
+    }},
+    {"expect sound", "CLIP", true, "a clip started on any audio source since the previous sound check",
+     [](ScenarioRunner& r, const Line& l) { r.expectSound(l.t[2], true); }},
+    {"expect nosound", "CLIP", true, "no such clip started since the previous sound check",
+     [](ScenarioRunner& r, const Line& l) { r.expectSound(l.t[2], false); }},
+    {"expect log", "TEXT", true,
+     "a console line equal to TEXT since the previous log check (a found\n"
+     "line moves the mark just past it, so successive checks follow the order)",
+     [](ScenarioRunner& r, const Line& l) { r.expectLog(l.rest, true); }},
+    {"expect nolog", "TEXT", true, "no such line since the previous log check",
+     [](ScenarioRunner& r, const Line& l) { r.expectLog(l.rest, false); }},
+    {"expect pref", "KEY", true, "the prefs store has that key",
+     [](ScenarioRunner& r, const Line& l) { r.expectPref(l.t[2], true); }},
+    {"expect nopref", "KEY", true, "the prefs store has not that key",
+     [](ScenarioRunner& r, const Line& l) { r.expectPref(l.t[2], false); }},
+    {"expect count", "TAG N", true, "active objects with that tag",
+     [](ScenarioRunner& r, const Line& l) {
+        int n = 0;
+        if (!parseInt(l.t[3], n)) return r.fail("expected 'expect count TAG N'");
+        int got = int(r.engine_.findAllWithTag(l.t[2]).size());
+        if (got != n)
+            r.fail("expected " + l.t[3] + " active objects tagged " + l.t[2] + ", got " + std::to_string(got));
+    }},
+    {"expect flag", "OBJ NAME true|false", true, "an animator flag of that object",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
+        if (t[4] != "true" && t[4] != "false") return r.fail("expected true or false, got '" + t[4] + "'");
+        std::string why;
+        GameObject* o = r.resolveObject(t[2], why);
+        if (!o) return r.fail("expected flag " + t[3] + " of " + t[2] + ", got: " + why);
+        if (!o->animator) return r.fail("expected flag " + t[3] + " of " + t[2] + ", it has no animator");
         bool got = o->animator->getBool(t[3]);
         if (got != (t[4] == "true"))
-            fail("expected flag " + t[3] + " of " + t[2] + " " + t[4] + ", got " + (got ? "true" : "false"));
-    } else if (what == "count") {
-        if (!need(2) || !parseInt(t[3], n)) return fail("expected 'expect count TAG N'");
-        int got = int(engine_.findAllWithTag(t[2]).size());
-        if (got != n) fail("expected " + t[3] + " active objects tagged " + t[2] + ", got " + std::to_string(got));
-    } else {
-        fail("unknown expectation '" + what + "' (see --help-script)");
-    }
+            r.fail("expected flag " + t[3] + " of " + t[2] + " " + t[4] + ", got " + (got ? "true" : "false"));
+    }},
+    };
+    return table;
+}
+
+void ScenarioRunner::setAxis(std::map<std::string, float>& axes, const std::vector<std::string>& t) {
+    float f = 0;
+    if (!parseFloat(t[2], f)) return fail("expected a value, got '" + t[2] + "'");
+    axes[t[1]] = f;
+}
+
+void ScenarioRunner::pushButton(std::set<std::string>& held, const std::string& name) {
+    held.insert(name);
+    frame();
+    held.erase(name);
+}
+
+void ScenarioRunner::expectActive(const std::string& obj, bool active) {
+    std::string why;
+    const char* what = active ? "active" : "inactive";
+    GameObject* o = resolveObject(obj, why);
+    if (!o) return fail("expected " + obj + " " + what + ", got: " + why);
+    if (o->activeInHierarchy() != active)
+        fail("expected " + obj + " " + what + ", got " + (o->activeInHierarchy() ? "active" : "inactive"));
+}
+
+void ScenarioRunner::expectEnabled(const std::vector<std::string>& t, bool enabled) {
+    std::string why, form = t[2] + (t.size() > 3 ? " " + t[3] : "");
+    const char* what = enabled ? "enabled" : "disabled";
+    Behaviour* b = resolveBehaviour(t, 2, why);
+    if (!b) return fail("expected " + form + " " + what + ", got: " + why);
+    if (b->enabled != enabled) fail("expected " + form + " " + what + ", got " + (b->enabled ? "enabled" : "disabled"));
+}
+
+void ScenarioRunner::expectLook(const std::vector<std::string>& t) {
+    const std::string& what = t[1];
+    std::string why;
+    GameObject* o = resolveObject(t[2], why);
+    if (!o) return fail("expected " + what + " of " + t[2] + ", got: " + why);
+    std::string got;
+    if (what == "sprite")
+        got = o->sprite ? o->sprite->sprite.name : (o->image ? o->image->sprite.name : "(no sprite)");
+    else
+        got = o->sprite ? o->sprite->layer : "(no sprite)";
+    if (got != t[3]) fail("expected " + what + " of " + t[2] + " " + t[3] + ", got " + got);
+}
+
+void ScenarioRunner::expectSound(const std::string& clip, bool started) {
+    auto& s = engine_.soundsStarted();
+    bool found = false;
+    for (size_t i = soundMark_; i < s.size(); ++i)
+        if (s[i] == clip) found = true;
+    soundMark_ = s.size();
+    if (started && !found) fail("expected sound " + clip + ", got none");
+    if (!started && found) fail("expected no sound " + clip + ", got it");
+}
+
+void ScenarioRunner::expectLog(const std::string& text, bool printed) {
+    auto& lines = engine_.console().lines();
+    bool found = false;
+    size_t next = logMark_;  // a line not found moves nothing, so later checks still see theirs
+    for (size_t i = logMark_; i < lines.size() && !found; ++i)
+        if (lines[i] == text) {
+            found = true;
+            next = i + 1;
+        }
+    // A found line moves the mark just past it, so successive checks read lines in order.
+    logMark_ = printed ? next : lines.size();
+    if (printed && !found) fail("expected log line '" + text + "', got none");
+    if (!printed && found) fail("expected no log line '" + text + "', got it");
+}
+
+void ScenarioRunner::expectPref(const std::string& key, bool has) {
+    bool got = engine_.prefs().hasKey(key);
+    if (got != has)
+        fail("expected " + std::string(has ? "pref " : "no pref ") + key + ", got " + (got ? "it" : "none"));
 }
 
 }  // namespace sp

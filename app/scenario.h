@@ -1,7 +1,9 @@
 #pragma once
 // The headless scenario runner: plays a plain-text script of input and expectations.
 #include <iosfwd>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,20 @@ public:
     GameObject* resolveObject(const std::string& form, std::string& why) const;
     std::optional<Vec2> resolvePlace(const std::string& place, std::string& why) const;
 
+    // One command of the table that runs scenario lines and writes --help-script.
+    struct Line {
+        const std::vector<std::string>& t;  // every word, the command's own first
+        std::string rest;                   // the text after the command's words
+    };
+    struct Command {
+        const char* name;  // its words: "load", "expect scene"
+        const char* args;  // as the help shows them; words in [] are optional
+        bool scene;        // looks at or acts on the scene, which is loaded first
+        const char* help;  // '\n' continues on the next help line
+        void (*run)(ScenarioRunner& r, const Line& line);
+    };
+    static const std::vector<Command>& commands();
+
 private:
     struct Ref {
         std::string cls;
@@ -33,8 +49,17 @@ private:
     };
     bool parseRef(const std::string& form, Ref& r, std::string& why) const;
     Behaviour* carrier(const Ref& r, std::string& why) const;
-    void runLine(const std::vector<std::string>& t, const std::string& rest);
-    void expect(const std::vector<std::string>& t, const std::string& rest);
+    void runLine(const std::vector<std::string>& t, const std::string& body);
+    std::optional<Vec2> place(const std::string& p);
+    Behaviour* resolveBehaviour(const std::vector<std::string>& t, size_t first, std::string& why) const;
+    void setAxis(std::map<std::string, float>& axes, const std::vector<std::string>& t);
+    void pushButton(std::set<std::string>& held, const std::string& name);
+    void expectActive(const std::string& obj, bool active);
+    void expectEnabled(const std::vector<std::string>& t, bool enabled);
+    void expectLook(const std::vector<std::string>& t);
+    void expectSound(const std::string& clip, bool started);
+    void expectLog(const std::string& text, bool printed);
+    void expectPref(const std::string& key, bool has);
     void frame();
     void frames(int n);
     void ensureScene();

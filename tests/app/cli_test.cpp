@@ -50,7 +50,8 @@ TEST(Cli, HelpListsOptionsAndScriptCommands) {
         EXPECT_NE(h.out.find(opt), std::string::npos) << opt;
     Outcome s = run("--help-script");
     EXPECT_EQ(s.code, 0);
-    for (const char* cmd : {"drag P P", "expect value", "button:OPERATION", "prefs set", "Class#K"})
+    for (const char* cmd : {"drag P P", "expect value", "button:OPERATION", "prefs set", "Class#K", "X,Y[,Z]",
+                            "expect z", "expect enabled", "expect collider OBJ on|off", "expect nobutton"})
         EXPECT_NE(s.out.find(cmd), std::string::npos) << cmd;
 }
 

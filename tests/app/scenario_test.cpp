@@ -112,4 +112,59 @@ TEST_F(ScenarioTest, DragMovesThePointerAcrossFrames) {
     EXPECT_EQ(std::count(j.begin(), j.end(), "d:dragEnded"), 1);
 }
 
+// Depth, enabled behaviours, colliders and buttons that must not be there: each line alone,
+// as it holds or fails, with what a failure says.
+TEST_F(ScenarioTest, ObservationsOfDepthBehavioursCollidersAndButtons) {
+    load(R"({"objects": [{"id": "cam", "camera": {}, "position": [0, 0, -10]},
+        {"id": "a", "name": "deep", "position": [1, 2, 3], "collider": {},
+         "behaviours": [{"class": "Recorder"}]},
+        {"id": "b", "name": "flat", "collider": {"enabled": false},
+         "behaviours": [{"class": "Recorder", "enabled": false}]},
+        {"id": "c", "name": "bare"},
+        {"id": "on", "name": "go", "ui": true, "image": {"picture": "box"}, "button": {"target": "a", "operation": "ping"}},
+        {"id": "off", "name": "hidden", "ui": true, "active": false, "image": {"picture": "box"},
+         "button": {"target": "a", "operation": "pingN"}}]})");
+    struct Case {
+        const char* line;
+        const char* failure;  // nullptr: it holds
+    };
+    for (Case c : std::initializer_list<Case>{
+             {"expect position deep 1,2", nullptr},
+             {"expect position deep 1,2,3", nullptr},
+             {"expect position deep 1,2,0", "expected deep at 1,2,0, got 1,2,3"},
+             {"expect position deep 1,2,3,4", "expected X,Y or X,Y,Z, got '1,2,3,4'"},
+             {"expect z deep 3", nullptr},
+             {"expect z deep 2.5 0.6", nullptr},
+             {"expect z deep 0", "expected deep at z 0, got 3"},
+             {"expect enabled Recorder", nullptr},
+             {"expect enabled Recorder#0", nullptr},
+             {"expect disabled Recorder#1", nullptr},
+             {"expect disabled flat Recorder", nullptr},
+             {"expect enabled Recorder#1", "expected Recorder#1 enabled, got disabled"},
+             {"expect disabled deep Recorder", "expected deep Recorder disabled, got enabled"},
+             {"expect enabled bare Recorder", "expected bare Recorder enabled, got: bare carries no Recorder"},
+             {"expect enabled Recorder#4", "expected Recorder#4 enabled, got: no object #4 carries Recorder"},
+             {"expect enabled Nobody", "expected Nobody enabled, got: expected Class, Class#K or OBJ Class, got 'Nobody'"},
+             {"expect collider deep on", nullptr},
+             {"expect collider flat off", nullptr},
+             {"expect collider flat on", "expected the collider of flat on, got off"},
+             {"expect collider bare off", "expected the collider of bare off, it has no collider"},
+             {"expect collider deep maybe", "expected on or off, got 'maybe'"},
+             {"expect nobutton pingN", nullptr},
+             {"expect nobutton next", nullptr},
+             {"expect nobutton ping", "expected no active button bound to ping, got 'go'"},
+             {"expect nobutton", "'expect nobutton' needs 1 argument"},
+         }) {
+        out.str("");
+        ScenarioRunner r(*engine, "t.txt", out);
+        int failed = r.run(std::string(c.line) + "\n");
+        if (!c.failure) {
+            EXPECT_EQ(failed, 0) << c.line << "\n" << out.str();
+        } else {
+            EXPECT_EQ(failed, 1) << c.line << "\n" << out.str();
+            EXPECT_EQ(out.str(), std::string("t.txt:1: ") + c.failure + "\n") << c.line;
+        }
+    }
+}
+
 }  // namespace sp::test
