@@ -27,6 +27,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     if (!path.empty()) e->setPrefs(PrefsStore::open(path));
     std::string pe = e->prefs().takeNewError();
     if (!pe.empty()) e->console().error(pe);
+    restoreProgress(e->prefs());
     return e;
 }
 

@@ -157,6 +157,7 @@ void PrefsStore::openFile(const std::string& path) {
         return;
     }
     sqlite3_finalize(load);
+    if (!loadCompletions()) return;
 
     // WAL appends commits instead of rewriting pages; FULL syncs every commit to disk.
     // If the file system cannot do WAL, SQLite keeps a rollback journal, which with FULL is
@@ -166,6 +167,34 @@ void PrefsStore::openFile(const std::string& path) {
         failOpen(sqlite3_errmsg(db_));
         return;
     }
+}
+
+// Only once the prefs table is known to be ours, so a foreign file is never altered.
+bool PrefsStore::loadCompletions() {
+    sqlite3_stmt* load = nullptr;
+    if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS completions(activity INTEGER PRIMARY KEY)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO completions(activity) VALUES(?1)", -1,
+                           &recordStmt_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "DELETE FROM completions WHERE activity = ?1", -1, &dropStmt_,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "DELETE FROM completions", -1, &clearCompletionsStmt_, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "SELECT activity FROM completions", -1, &load, nullptr) != SQLITE_OK) {
+        failOpen(sqlite3_errmsg(db_));
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(load)) == SQLITE_ROW)
+        if (sqlite3_column_type(load, 0) == SQLITE_INTEGER)
+            completions_.insert(int(std::clamp<sqlite3_int64>(sqlite3_column_int64(load, 0), INT_MIN, INT_MAX)));
+    std::string reason = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+    sqlite3_finalize(load);
+    if (!reason.empty()) {
+        failOpen(reason);
+        return false;
+    }
+    return true;
 }
 
 void PrefsStore::failOpen(const std::string& reason) {
@@ -183,7 +212,10 @@ void PrefsStore::fallBackToMemory(const std::string& message) {
 void PrefsStore::closeDb() {
     sqlite3_finalize(setStmt_);
     sqlite3_finalize(clearStmt_);
-    setStmt_ = clearStmt_ = nullptr;
+    sqlite3_finalize(recordStmt_);
+    sqlite3_finalize(dropStmt_);
+    sqlite3_finalize(clearCompletionsStmt_);
+    setStmt_ = clearStmt_ = recordStmt_ = dropStmt_ = clearCompletionsStmt_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -230,8 +262,24 @@ int PrefsStore::getInt(const std::string& key, int fallback) const {
 }
 
 void PrefsStore::deleteAll() {
+    // Records first: a crash in between leaves keys without records, never records that
+    // would bring back keys the celebration has just cleared.
+    completions_.clear();
+    if (db_) writeStep(clearCompletionsStmt_);
     values_.clear();
     if (db_) writeStep(clearStmt_);
+}
+
+void PrefsStore::recordCompletion(int activity) {
+    if (!completions_.insert(activity).second || !db_) return;
+    sqlite3_bind_int(recordStmt_, 1, activity);
+    writeStep(recordStmt_);
+}
+
+void PrefsStore::dropCompletion(int activity) {
+    if (!completions_.erase(activity) || !db_) return;
+    sqlite3_bind_int(dropStmt_, 1, activity);
+    writeStep(dropStmt_);
 }
 
 std::vector<std::string> PrefsStore::keys() const {

@@ -6,6 +6,7 @@
 // Use from one thread only.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,22 @@ class PrefsStore {
     bool hasKey(const std::string& key) const;
     void setInt(const std::string& key, int value);
     int getInt(const std::string& key, int fallback = 0) const;
-    void deleteAll();
+    void deleteAll();  // the keys and the completion records
     std::vector<std::string> keys() const;  // sorted, for debugging dumps
+
+    // Completions recorded the moment they happen, in a table of their own beside the keys,
+    // so a win survives the app being closed before its key is written. Each record is
+    // committed before recordCompletion returns.
+    void recordCompletion(int activity);
+    void dropCompletion(int activity);
+    const std::set<int>& recordedCompletions() const { return completions_; }
 
     // $XDG_DATA_HOME/starpath/prefs.db, else ~/.local/share/starpath/prefs.db
     static std::string defaultPath();
 
   private:
     void openFile(const std::string& path);
+    bool loadCompletions();
     void failOpen(const std::string& reason);
     void writeStep(sqlite3_stmt* stmt);
     void fallBackToMemory(const std::string& message);
@@ -55,6 +64,10 @@ class PrefsStore {
     sqlite3* db_ = nullptr;
     sqlite3_stmt* setStmt_ = nullptr;
     sqlite3_stmt* clearStmt_ = nullptr;
+    std::set<int> completions_;  // mirror of the completions table
+    sqlite3_stmt* recordStmt_ = nullptr;
+    sqlite3_stmt* dropStmt_ = nullptr;
+    sqlite3_stmt* clearCompletionsStmt_ = nullptr;
 };
 
 }  // namespace sp

@@ -23,9 +23,16 @@ void setStarsAsDoneScript::colorStar() {
         return;
     }
     mainSceneStarsScript::completedLevels[size_t(k)] = true;
+    // Committed at once: a child who closes the app on the win panel keeps the star.
+    prefs().recordCompletion(k);
 }
 
 // ---- mainSceneStarsScript ----
+
+void mainSceneStarsScript::restoreRecorded(const PrefsStore& store) {
+    for (int k : store.recordedCompletions())
+        if (k >= 0 && k < kActivityCount) completedLevels[size_t(k)] = true;
+}
 
 void mainSceneStarsScript::describe(ClassInfo<mainSceneStarsScript>& c) {
     using T = mainSceneStarsScript;
@@ -60,12 +67,15 @@ void mainSceneStarsScript::sceneStart() {
     road->setActive(true);
     ball->setActive(true);
 
-    // Completions made in this run reach the store only here.
+    // Completions made since the last home map reach the store's keys here; their
+    // records have done their job once the key is there.
     for (int k = 0; k < kActivityCount; ++k) {
-        if (completedLevels[size_t(k)] && !prefs().hasKey(prefsKey(k))) {
+        if (!completedLevels[size_t(k)]) continue;
+        if (!prefs().hasKey(prefsKey(k))) {
             log(std::to_string(k) + "chaNGlED");
             prefs().setInt(prefsKey(k), 0);
         }
+        prefs().dropCompletion(k);
     }
     for (int k = 0; k < kActivityCount; ++k) {
         if (prefs().hasKey(prefsKey(k))) {

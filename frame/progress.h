@@ -46,6 +46,9 @@ class mainSceneStarsScript : public Behaviour {
     int openActivities() const { return counter; }
 
     static std::string prefsKey(int activity) { return std::to_string(activity); }
+    // At start-up: completions recorded in an earlier run whose keys were never written
+    // set their flags again, so the next home map stores them as if won in this run.
+    static void restoreRecorded(const PrefsStore& store);
     static void describe(ClassInfo<mainSceneStarsScript>& c);
 
   private:

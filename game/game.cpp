@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "drag/register.h"
+#include "frame/progress.h"
 #include "frame/register.h"
 #include "search/register.h"
 
@@ -11,6 +12,8 @@ void registerGameBehaviours(Registry& r) {
     registerDragBehaviours(r);
     registerSearchBehaviours(r);
 }
+
+void restoreProgress(const PrefsStore& store) { mainSceneStarsScript::restoreRecorded(store); }
 
 const Registry& gameRegistry() {
     static const Registry r = [] {

@@ -1,6 +1,7 @@
 #pragma once
 // Every behaviour class of the game, registered by subsystem.
 #include "engine/behaviour.h"
+#include "engine/prefs.h"
 
 namespace sp {
 
@@ -8,5 +9,9 @@ void registerGameBehaviours(Registry& r);
 
 // The registry of all game classes, built once.
 const Registry& gameRegistry();
+
+// Once at start-up, with the prefs store the run uses: brings back what the store
+// remembers beyond its keys (completions won but not yet shown on the home map).
+void restoreProgress(const PrefsStore& store);
 
 }  // namespace sp

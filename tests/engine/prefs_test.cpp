@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -160,6 +161,40 @@ TEST_F(PrefsStoreTest, DeleteAllPersistsAndLaterSetsStillSave) {
     ASSERT_TRUE(store->persistent()) << store->error();
     EXPECT_EQ(store->keys(), std::vector<std::string>{"3"});
     EXPECT_EQ(store->getInt("3"), 1);
+}
+
+TEST_F(PrefsStoreTest, CompletionRecordsSurviveReopenAndGoWithDropOrDeleteAll) {
+    const fs::path path = dir_ / "prefs.db";
+    using Set = std::set<int>;
+    {
+        auto store = sp::PrefsStore::open(path.string());
+        store->recordCompletion(3);
+        store->recordCompletion(3);
+        store->recordCompletion(25);
+        store->setInt("7", 0);
+    }
+    {
+        auto store = sp::PrefsStore::open(path.string());
+        ASSERT_TRUE(store->persistent()) << store->error();
+        EXPECT_EQ(store->recordedCompletions(), (Set{3, 25}));
+        EXPECT_EQ(store->keys(), std::vector<std::string>{"7"});  // records are not keys
+        store->dropCompletion(3);
+        store->dropCompletion(4);  // never recorded: nothing happens
+    }
+    {
+        auto store = sp::PrefsStore::open(path.string());
+        EXPECT_EQ(store->recordedCompletions(), Set{25});
+        store->deleteAll();
+    }
+    auto store = sp::PrefsStore::open(path.string());
+    EXPECT_EQ(store->recordedCompletions(), Set{});
+    EXPECT_TRUE(store->keys().empty());
+
+    sp::PrefsStore memory;  // without a file the records live for the run
+    memory.recordCompletion(1);
+    EXPECT_EQ(memory.recordedCompletions(), Set{1});
+    memory.deleteAll();
+    EXPECT_EQ(memory.recordedCompletions(), Set{});
 }
 
 TEST_F(PrefsStoreTest, DamagedFileIsLeftByteIdenticalAndStoreRunsInMemory) {

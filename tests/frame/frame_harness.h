@@ -120,6 +120,9 @@ class FrameTest : public ::testing::Test {
         return int(std::count(v.begin(), v.end(), s));
     }
 
+    // A path in the scratch folder, removed with it.
+    std::string scratch(const std::string& name) const { return (dir_ / name).string(); }
+
     std::unique_ptr<Engine> engine;
     RawInput raw;
 

@@ -85,6 +85,41 @@ TEST_F(FrameProgressTest, AWonActivityIsStoredAndPaintedOnTheWayHome) {
     EXPECT_EQ(starSprite(3), "ui-star-yellow");
 }
 
+TEST_F(FrameProgressTest, AWinIsRecordedAtOnceAndBroughtBackAfterTheAppDies) {
+    const std::string path = scratch("progress.db");
+    engine->setPrefs(PrefsStore::open(path));
+    winActivity(5);
+    // Committed before colorStar returned: another connection sees it on the win panel.
+    EXPECT_EQ(PrefsStore::open(path)->recordedCompletions(), std::set<int>{3});
+    EXPECT_FALSE(engine->prefs().hasKey("3"));
+
+    // The app dies here; the next run starts with every flag false.
+    flags().fill(false);
+    engine->setPrefs(PrefsStore::open(path));
+    restoreProgress(engine->prefs());
+    EXPECT_TRUE(flags()[3]);
+    load(1);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"5", "3chaNGlED", "25"}));
+    EXPECT_EQ(starSprite(3), "ui-star-yellow");
+    EXPECT_EQ(PrefsStore::open(path)->recordedCompletions(), std::set<int>{});  // gone with its key
+
+    // A record whose key already exists (won again) goes too, without a line.
+    winActivity(5);
+    click("winHomeBtn");
+    EXPECT_EQ(count(takeLog(), "3chaNGlED"), 0);
+    EXPECT_EQ(engine->prefs().recordedCompletions(), std::set<int>{});
+
+    // The celebration clears records with the keys.
+    setKeys(0, 24);
+    winActivity(27);
+    EXPECT_EQ(engine->prefs().recordedCompletions(), std::set<int>{25});
+    click("winHomeBtn");
+    EXPECT_TRUE(shown("winPanel"));
+    auto after = PrefsStore::open(path);
+    EXPECT_TRUE(after->keys().empty());
+    EXPECT_EQ(after->recordedCompletions(), std::set<int>{});
+}
+
 TEST_F(FrameProgressTest, CompletionsWaitInMemoryAndAreWrittenInAscendingOrder) {
     // Two activities won in a row with the next button, an earlier one stored from before.
     engine->prefs().setInt("20", 0);
