@@ -1,6 +1,7 @@
 #pragma once
 // Behaviours: the game's classes attached to scene objects, their hooks, and the one table
 // per class that names its scene-set fields and callable methods.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -218,9 +219,30 @@ struct ClassInfo : ClassInfoBase {
     }
 };
 
-// Every behaviour class by name. Each subsystem folder adds its classes in one list.
+// Every behaviour class by name, and the game's sprite sorting layers. Each subsystem
+// folder adds its classes in one list.
 class Registry {
 public:
+    // Sorting layers, bottom to top, as the game names them; drawing and picking share the
+    // order, so what is on top is what is touched. The list holds "Default", the layer of a
+    // sprite whose scene names none; a layer not on it draws just above "Default".
+    void setSortingLayers(std::vector<std::string> bottomToTop) {
+        auto n = std::count(bottomToTop.begin(), bottomToTop.end(), std::string("Default"));
+        if (n != 1) throw std::logic_error("the sorting layers must name \"Default\" once");
+        for (size_t i = 0; i < bottomToTop.size(); ++i)
+            if (std::count(bottomToTop.begin(), bottomToTop.end(), bottomToTop[i]) > 1)
+                throw std::logic_error("sorting layer " + bottomToTop[i] + " is named twice");
+        layers_ = std::move(bottomToTop);
+    }
+    const std::vector<std::string>& sortingLayers() const { return layers_; }
+    // "Default" ranks 0, a layer not on the list 1, listed ones by their place around it.
+    int sortingLayerRank(const std::string& layer) const {
+        auto at = std::find(layers_.begin(), layers_.end(), layer);
+        if (at == layers_.end()) return 1;
+        auto def = std::find(layers_.begin(), layers_.end(), std::string("Default"));
+        return 2 * int(at - def);
+    }
+
     template <class T>
     void add(const char* name) {
         if (classes_.count(name)) throw std::logic_error(std::string("duplicate behaviour class ") + name);
@@ -243,6 +265,7 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<ClassInfoBase>> classes_;
+    std::vector<std::string> layers_{"Default"};
 };
 
 template <class T>

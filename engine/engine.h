@@ -140,6 +140,8 @@ public:
     // "" or why the catalogue of pictures and sounds could not be read.
     const std::string& assetsError() const { return assetsError_; }
     const Registry& registry() const { return registry_; }
+    // Where a sprite's sorting layer draws, in the order the registry gives.
+    int sortingLayerRank(const std::string& layer) const { return registry_.sortingLayerRank(layer); }
     const EngineOptions& options() const { return opts_; }
 
     void quit() { quit_ = true; }
@@ -244,10 +246,6 @@ private:
 
     friend class SceneLoader;
 };
-
-// Where a sorting layer draws: "Background" < "Default" < other layers < "Foreground" <
-// "draggedObjectLayer". Picking and drawing share it, so what is on top is what is touched.
-int sortingLayerRank(const std::string& layer);
 
 // ---- the services as behaviour code reads them ----
 inline Engine& engine() { return Engine::current(); }

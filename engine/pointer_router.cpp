@@ -32,14 +32,6 @@ GameObject* PointerRouter::uiObjectAt(Vec2 s) const {
     return best;
 }
 
-int sortingLayerRank(const std::string& layer) {
-    if (layer == "draggedObjectLayer") return 10;
-    if (layer == "Default") return 0;
-    if (layer == "Background") return -10;
-    if (layer == "Foreground") return 5;
-    return 1;
-}
-
 GameObject* PointerRouter::objectAtWorld(Vec2 w) const {
     const PhysicsWorld& world = e_.physics();
     GameObject* best = nullptr;
@@ -47,7 +39,7 @@ GameObject* PointerRouter::objectAtWorld(Vec2 w) const {
     for (ColliderId c : world.collidersAt(w)) {
         GameObject* o = e_.bySerial(world.colliderUserData(c));
         if (!o || !o->activeInHierarchy() || !o->collider || !o->collider->enabled()) continue;
-        std::tuple<int, int, int> key{o->sprite ? sortingLayerRank(o->sprite->layer) : 0,
+        std::tuple<int, int, int> key{o->sprite ? e_.sortingLayerRank(o->sprite->layer) : 0,
                                       o->sprite ? o->sprite->order : 0, o->orderInScene};
         if (!best || key > bestKey) {
             best = o;

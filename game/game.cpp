@@ -8,6 +8,8 @@
 namespace sp {
 
 void registerGameBehaviours(Registry& r) {
+    // A carried item draws over everything in the world.
+    r.setSortingLayers({"Background", "Default", "Foreground", "draggedObjectLayer"});
     registerFrameBehaviours(r);
     registerDragBehaviours(r);
     registerSearchBehaviours(r);

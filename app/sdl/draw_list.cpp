@@ -73,7 +73,7 @@ DrawList buildDrawList(const Engine& engine) {
             d.flipX = (sc.x < 0) != o.sprite->flipX;
             d.flipY = sc.y < 0;
             d.tint = o.sprite->tint;
-            world.push_back({{sortingLayerRank(o.sprite->layer), o.sprite->order, o.orderInScene},
+            world.push_back({{engine.sortingLayerRank(o.sprite->layer), o.sprite->order, o.orderInScene},
                              std::move(d)});
         }
         if (o.text && !o.text->text.empty()) {
@@ -85,7 +85,7 @@ DrawList buildDrawList(const Engine& engine) {
             d.text = o.text->text;
             d.textSize = o.text->size * std::fabs(sc.y);
             d.tint = o.text->color;
-            int rank = o.sprite ? sortingLayerRank(o.sprite->layer) : 0;
+            int rank = o.sprite ? engine.sortingLayerRank(o.sprite->layer) : 0;
             int order = o.sprite ? o.sprite->order : 0;
             world.push_back({{rank, order, o.orderInScene}, std::move(d)});
         }

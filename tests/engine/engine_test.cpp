@@ -360,6 +360,48 @@ TEST_F(EngineTest, PointerPressReleaseAndDragHooks) {
     EXPECT_EQ(only(), (Strings{"low:pointerPressed"}));
 }
 
+// The engine names no layer but "Default": the order of the others is the registry's.
+TEST(SortingLayers, PressesFollowTheRegisteredOrder) {
+    struct Case {
+        std::vector<std::string> layers;
+        std::string pressed;
+    };
+    for (const Case& k : {Case{{"Default", "Carried", "Low"}, "low"}, Case{{"Low", "Default", "Carried"}, "carried"},
+                          Case{{"Low", "Carried", "Default"}, "plain"}, Case{{"Default"}, "carried"}}) {
+        journal().clear();
+        Registry reg;
+        reg.add<Recorder>("Recorder");
+        reg.setSortingLayers(k.layers);
+        EngineOptions o;
+        o.assetsDir = std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/assets";
+        Engine e(reg, o);
+        // Unlisted layers rank just above "Default", by sprite order among themselves.
+        ASSERT_EQ(e.loadSceneJson(nlohmann::json::parse(R"({"objects": [
+            {"id": "cam", "camera": {}, "position": [0, 0, -10]},
+            {"id": "carried", "collider": {"size": [2, 2]}, "sprite": {"picture": "box", "layer": "Carried", "order": 1},
+             "behaviours": [{"class": "Recorder", "fields": {"label": "carried"}}]},
+            {"id": "plain", "collider": {"size": [2, 2]}, "sprite": {"picture": "box", "order": 9},
+             "behaviours": [{"class": "Recorder", "fields": {"label": "plain"}}]},
+            {"id": "low", "collider": {"size": [2, 2]}, "sprite": {"picture": "box", "layer": "Low"},
+             "behaviours": [{"class": "Recorder", "fields": {"label": "low"}}]}]})"), "t.json", 2), "");
+        RawInput raw;
+        e.setInput(raw);
+        e.tick(0.02f);
+        raw.pointer = e.worldToScreen({0, 0, 0});
+        raw.fingers = {{0, raw.pointer}};
+        e.setInput(raw);
+        e.tick(0.02f);
+        Strings presses;
+        for (auto& l : journal())
+            if (l.find(":pointerPressed") != std::string::npos) presses.push_back(l);
+        EXPECT_EQ(presses, (Strings{k.pressed + ":pointerPressed"})) << k.layers.front();
+    }
+    Registry bad;
+    EXPECT_THROW(bad.setSortingLayers({"Background", "Foreground"}), std::logic_error);
+    EXPECT_THROW(bad.setSortingLayers({"Default", "Top", "Top"}), std::logic_error);
+    EXPECT_EQ(bad.sortingLayers(), (Strings{"Default"})) << "a refused list changes nothing";
+}
+
 TEST_F(EngineTest, AppPauseReachesEveryActiveBehaviour) {
     load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a"}}]}]})");
     frames(1);

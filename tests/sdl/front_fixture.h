@@ -1,18 +1,15 @@
 #pragma once
-// A headless engine over the front end's fixture pictures and sounds, for its tests.
+// A headless engine over the front end's fixture pictures and sounds, for its tests; the
+// game's registry gives the sorting layer order.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "engine/engine.h"
+#include "game/game.h"
 
 namespace sp::test {
-
-inline const Registry& noBehaviours() {
-    static const Registry r;
-    return r;
-}
 
 inline std::string frontAssets() {
     return std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/front/assets";
@@ -24,7 +21,7 @@ class FrontTest : public ::testing::Test {
         EngineOptions o;
         o.assetsDir = frontAssets();
         o.scenesDir = std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/front/scenes";
-        engine = std::make_unique<Engine>(noBehaviours(), o);
+        engine = std::make_unique<Engine>(gameRegistry(), o);
         engine->console().setSink(nullptr);
     }
     void load(const std::string& objects) {
