@@ -42,6 +42,7 @@ gfx::Image Fonts::toImage(SDL_Surface* s) {
 }
 
 gfx::Image Fonts::emoji(const std::string& utf8) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!emoji_) {
         if (!saidEmoji_)
             say_(std::string("fonts: cannot open ") + kEmojiPath + "; emoji are left out");
@@ -67,6 +68,7 @@ TTF_Font* Fonts::sans(bool bold, int px) {
 }
 
 gfx::Image Fonts::text(const std::string& utf8, bool bold, int pixelHeight) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     SDL_Surface* s = renderText(utf8, bold, pixelHeight, 0);
     gfx::Image img = toImage(s);
     if (s) SDL_FreeSurface(s);
@@ -74,6 +76,7 @@ gfx::Image Fonts::text(const std::string& utf8, bool bold, int pixelHeight) {
 }
 
 SDL_Surface* Fonts::renderText(const std::string& utf8, bool bold, int pixelHeight, int wrap) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (utf8.empty()) return nullptr;
     // The font's line is a little taller than its point size.
     TTF_Font* f = sans(bold, int(float(pixelHeight) * 0.86f));

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "app/sdl/picture.h"
@@ -32,6 +33,8 @@ class Fonts : public gfx::GlyphSource {
 
   private:
     TTF_Font* sans(bool bold, int px);
+    // Pictures are drawn on several threads; a font face is not to be shared between them.
+    std::recursive_mutex lock_;
     std::function<void(const std::string&)> say_;
     bool ttfUp_ = false;
     TTF_Font* emoji_ = nullptr;

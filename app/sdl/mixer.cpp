@@ -19,7 +19,8 @@ MixerAudio::MixerAudio(const AssetCatalog& catalog,
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
                                              std::function<void(const std::string&)> sayError,
-                                             std::string& why) {
+                                             std::string& why,
+                                             const std::atomic<bool>* cancel) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return nullptr;
@@ -32,7 +33,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
     std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError)));
     Mix_AllocateChannels(16);
     m->allocated_ = 16;
-    m->synthesiseAll();
+    m->synthesiseAll(cancel);
     return m;
 }
 
@@ -45,21 +46,27 @@ MixerAudio::~MixerAudio() {
 }
 
 // Every described sound, made on all cores at once: start-up waits only for the longest.
-void MixerAudio::synthesiseAll() {
+void MixerAudio::synthesiseAll(const std::atomic<bool>* cancel) {
     std::vector<std::pair<std::string, const nlohmann::json*>> todo;
     for (auto& [name, desc] : catalog_.sounds()) todo.push_back({name, &desc});
     std::vector<std::vector<float>> samples(todo.size());
     std::vector<std::string> problems(todo.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next++) < todo.size();)
+        for (std::size_t i; (i = next++) < todo.size();) {
+            if (cancel && *cancel) {
+                problems[i] = "the game closed first";
+                continue;
+            }
             problems[i] = sfx::synthesise(*todo[i].second, samples[i], catalog_.dir());
+        }
     };
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
+    if (cancel && *cancel) return;
     for (std::size_t i = 0; i < todo.size(); ++i) load(todo[i].first, problems[i], samples[i]);
 }
 

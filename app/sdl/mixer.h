@@ -2,6 +2,7 @@
 // Sound through SDL_mixer: one mixer channel per audio source, so playing on a source cuts
 // off only that source, and each source mutes on its own. Clips are synthesised from their
 // descriptions when the mixer opens.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,10 +19,12 @@ namespace sp::front {
 
 class MixerAudio : public AudioBackend {
   public:
-    // The mixer, or null when there is no audio device (why says what happened).
+    // The mixer, or null when there is no audio device (why says what happened). Making the
+    // clips stops early, leaving the rest silent, once cancel turns true.
     static std::unique_ptr<MixerAudio> open(const AssetCatalog& catalog,
                                             std::function<void(const std::string&)> sayError,
-                                            std::string& why);
+                                            std::string& why,
+                                            const std::atomic<bool>* cancel = nullptr);
     ~MixerAudio() override;
 
     int openChannel() override;
@@ -40,7 +43,7 @@ class MixerAudio : public AudioBackend {
   private:
     MixerAudio(const AssetCatalog& catalog, std::function<void(const std::string&)> sayError);
     Mix_Chunk* chunk(const std::string& clip);
-    void synthesiseAll();
+    void synthesiseAll(const std::atomic<bool>* cancel);
     void load(const std::string& clip, std::string problem, const std::vector<float>& samples);
     void applyVolume(int ch);
 

@@ -3,8 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <thread>
+#include <tuple>
 
 namespace sp::front {
 
@@ -15,8 +18,8 @@ constexpr size_t kMaxTexts = 300;
 }  // namespace
 
 Textures::Textures(SDL_Renderer* r, const AssetCatalog& catalog, Fonts& fonts,
-                   std::function<void(const std::string&)> sayError)
-    : r_(r), catalog_(catalog), fonts_(fonts), sayError_(std::move(sayError)) {}
+                   std::function<void(const std::string&)> sayError, PictureCache* cache)
+    : r_(r), catalog_(catalog), fonts_(fonts), sayError_(std::move(sayError)), cache_(cache) {}
 
 Textures::~Textures() { dropAll(); }
 
@@ -24,6 +27,7 @@ void Textures::dropAll() {
     for (auto& [k, vs] : pictures_)
         for (auto& v : vs) SDL_DestroyTexture(v.tex);
     pictures_.clear();
+    bytes_ = 0;
     for (auto& [k, t] : files_)
         if (t) SDL_DestroyTexture(t);
     files_.clear();
@@ -66,15 +70,16 @@ SDL_Texture* Textures::file(const std::string& name) {
     return t;
 }
 
-SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* desc,
-                                  const std::string& problem, float w, float h) {
+void Textures::sizeFor(float w, float h, int& outW, int& outH) {
     // Sizes come from scene data: keep them finite and within what a texture can be.
     if (!(w >= 1)) w = 1;
     if (!(h >= 1)) h = 1;
     float k = std::min(1.f, float(kMaxSide) / std::max(w, h));
-    int want_w = std::clamp(int(std::ceil(w * k - 0.01f)), 4, kMaxSide);
-    int want_h = std::clamp(int(std::ceil(h * k - 0.01f)), 4, kMaxSide);
-    auto& vs = pictures_[key];
+    outW = std::clamp(int(std::ceil(w * k - 0.01f)), 4, kMaxSide);
+    outH = std::clamp(int(std::ceil(h * k - 0.01f)), 4, kMaxSide);
+}
+
+Textures::Variant* Textures::fitting(std::vector<Variant>& vs, int want_w, int want_h) {
     // Shrinking a little is sharp enough; growing is not.
     Variant* best = nullptr;
     for (auto& v : vs) {
@@ -83,26 +88,22 @@ SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* 
                              v.w <= want_w * 1.45f + 2 && v.h <= want_h * 1.45f + 2);
         if (fits && (!best || v.w * v.h < best->w * best->h)) best = &v;
     }
-    if (best) return best->tex;
-    if (budget_ <= 0 && !vs.empty()) {
-        Variant* big = &vs[0];
-        for (auto& v : vs)
-            if (v.w * v.h > big->w * big->h) big = &v;
-        return big->tex;
-    }
-    --budget_;
-    ++built_;
+    if (best) best->used = frame_;
+    return best;
+}
+
+gfx::Image Textures::draw(const nlohmann::json& desc, int w, int h, Fonts& fonts,
+                          PictureCache* cache, std::string& err) {
     gfx::Image img;
-    if (desc && problem.empty()) {
-        std::string err = gfx::drawPicture(*desc, want_w, want_h, &fonts_, img);
-        if (!err.empty() && said_.insert(key).second)
-            sayError_("picture '" + key + "': " + err + "; drawn as a placeholder");
-    } else {
-        img = gfx::placeholder(want_w, want_h);
-        if (said_.insert(key).second)
-            sayError_("picture '" + key + "': " + problem + "; drawn as a placeholder");
-    }
-    SDL_Texture* t = upload(img);
+    std::uint64_t k = cache ? cache->key(desc, w, h) : 0;
+    if (cache && cache->load(k, w, h, img)) return img;
+    err = gfx::drawPicture(desc, w, h, &fonts, img);
+    if (err.empty() && cache) cache->store(k, img);
+    return img;
+}
+
+SDL_Texture* Textures::keep(const std::string& key, SDL_Texture* t, int want_w, int want_h) {
+    auto& vs = pictures_[key];
     if (!t) {
         if (said_.insert(key + "#upload").second)
             sayError_("picture '" + key + "': no texture (" + SDL_GetError() + ")");
@@ -115,10 +116,121 @@ SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* 
                    std::fabs(std::log(float(b.w) / float(want_w)));
         });
         SDL_DestroyTexture(far->tex);
+        bytes_ -= std::size_t(far->w) * std::size_t(far->h) * 4;
         vs.erase(far);
     }
-    vs.push_back({t, want_w, want_h});
+    vs.push_back({t, want_w, want_h, frame_});
+    bytes_ += std::size_t(want_w) * std::size_t(want_h) * 4;
     return t;
+}
+
+SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* desc,
+                                  const std::string& problem, float w, float h) {
+    int want_w, want_h;
+    sizeFor(w, h, want_w, want_h);
+    auto& vs = pictures_[key];
+    if (Variant* best = fitting(vs, want_w, want_h)) return best->tex;
+    if (budget_ <= 0 && !vs.empty()) {
+        Variant* big = &vs[0];
+        for (auto& v : vs)
+            if (v.w * v.h > big->w * big->h) big = &v;
+        big->used = frame_;
+        return big->tex;
+    }
+    --budget_;
+    ++built_;
+    gfx::Image img;
+    if (desc && problem.empty()) {
+        std::string err;
+        img = draw(*desc, want_w, want_h, fonts_, cache_, err);
+        if (!err.empty() && said_.insert(key).second)
+            sayError_("picture '" + key + "': " + err + "; drawn as a placeholder");
+    } else {
+        img = gfx::placeholder(want_w, want_h);
+        if (said_.insert(key).second)
+            sayError_("picture '" + key + "': " + problem + "; drawn as a placeholder");
+    }
+    return keep(key, upload(img), want_w, want_h);
+}
+
+std::vector<Textures::Drawn> Textures::drawAll(const AssetCatalog& catalog, Fonts& fonts,
+                                               PictureCache* cache, const std::vector<Want>& wants,
+                                               const Skip& skip) {
+    struct Job {
+        const nlohmann::json* desc;
+        Drawn out;
+    };
+    std::vector<Job> jobs;
+    std::set<std::tuple<std::string, int, int>> queued;
+    for (const Want& want : wants) {
+        const nlohmann::json* desc = catalog.picture(want.name);
+        if (!desc) continue;
+        int w, h;
+        sizeFor(want.w, want.h, w, h);
+        if (skip && skip(want.name, w, h)) continue;
+        if (queued.insert({want.name, w, h}).second)
+            jobs.push_back({desc, {want.name, w, h, {}, {}}});
+    }
+    // Drawing is pure computation (the fonts lock themselves): every core takes a share.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            Drawn& d = jobs[i].out;
+            d.img = draw(*jobs[i].desc, d.w, d.h, fonts, cache, d.err);
+        }
+    };
+    unsigned n = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u);
+    n = std::min<unsigned>(n, unsigned(jobs.size()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+    if (!jobs.empty()) work();
+    for (auto& t : pool) t.join();
+    std::vector<Drawn> out;
+    out.reserve(jobs.size());
+    for (Job& j : jobs) out.push_back(std::move(j.out));
+    return out;
+}
+
+void Textures::adopt(std::vector<Drawn> drawn) {
+    for (Drawn& d : drawn) {
+        if (fitting(pictures_[d.name], d.w, d.h)) continue;
+        ++built_;
+        if (!d.err.empty() && said_.insert(d.name).second)
+            sayError_("picture '" + d.name + "': " + d.err + "; drawn as a placeholder");
+        keep(d.name, upload(d.img), d.w, d.h);
+    }
+}
+
+void Textures::prepare(const std::vector<Want>& wants) {
+    std::vector<Want> described;
+    for (const Want& want : wants) {
+        if (!catalog_.picture(want.name) || want.name.find('/') != std::string::npos)
+            picture(want.name, want.w, want.h);  // files, and what cannot be drawn, said once
+        else
+            described.push_back(want);
+    }
+    adopt(
+        drawAll(catalog_, fonts_, cache_, described, [this](const std::string& name, int w, int h) {
+            return fitting(pictures_[name], w, h) != nullptr;
+        }));
+}
+
+void Textures::sceneChanged() {
+    for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+    texts_.clear();
+    // The least recently drawn go first, until what is left fits the budget.
+    while (bytes_ > memoryBudget) {
+        std::vector<Variant>* from = nullptr;
+        std::size_t at = 0;
+        for (auto& [k, vs] : pictures_)
+            for (std::size_t i = 0; i < vs.size(); ++i)
+                if (!from || vs[i].used < (*from)[at].used) from = &vs, at = i;
+        if (!from) break;
+        Variant& v = (*from)[at];
+        SDL_DestroyTexture(v.tex);
+        bytes_ -= std::size_t(v.w) * std::size_t(v.h) * 4;
+        from->erase(from->begin() + std::ptrdiff_t(at));
+    }
 }
 
 SDL_Texture* Textures::picture(const std::string& name, float w, float h) {

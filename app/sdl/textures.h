@@ -1,7 +1,9 @@
 #pragma once
-// Textures for pictures and text, built from their descriptions when first drawn and kept
-// for the scene. A picture is rasterised at the size it is drawn on the device, so it stays
-// crisp on high-DPI screens; one drawn at several sizes keeps a few variants.
+// Textures for pictures and text, built from their descriptions when first drawn. A picture
+// is rasterised at the size it is drawn on the device, so it stays crisp on high-DPI
+// screens; one drawn at several sizes keeps a few variants. Pictures outlive scenes (the
+// least recently used go when they pass a memory budget) and, through the picture cache,
+// runs; what a scene needs is drawn on all cores at once.
 #include <SDL.h>
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/sdl/fonts.h"
+#include "app/sdl/picture_cache.h"
 #include "engine/assets.h"
 
 namespace sp::front {
@@ -18,7 +21,7 @@ namespace sp::front {
 class Textures {
   public:
     Textures(SDL_Renderer* r, const AssetCatalog& catalog, Fonts& fonts,
-             std::function<void(const std::string&)> sayError);
+             std::function<void(const std::string&)> sayError, PictureCache* cache = nullptr);
     ~Textures();
     Textures(const Textures&) = delete;
     Textures& operator=(const Textures&) = delete;
@@ -32,8 +35,34 @@ class Textures {
     // White text; null when there is no font.
     SDL_Texture* text(const std::string& text, int pixelHeight, int wrap, int& tw, int& th);
 
-    void dropAll();                                    // a new scene
-    void beginFrame(int budget) { budget_ = budget; }  // pictures built this frame, at most
+    // Builds every picture asked for that is not there yet, in parallel, before drawing.
+    struct Want {
+        std::string name;
+        float w = 0, h = 0;
+    };
+    void prepare(const std::vector<Want>& wants);
+    // The drawing half of prepare, which needs no renderer, so it can run while the window
+    // opens: every described picture wanted (and not skipped), drawn or read from the cache.
+    struct Drawn {
+        std::string name;
+        int w = 0, h = 0;
+        gfx::Image img;
+        std::string err;
+    };
+    using Skip = std::function<bool(const std::string& name, int w, int h)>;
+    static std::vector<Drawn> drawAll(const AssetCatalog& catalog, Fonts& fonts,
+                                      PictureCache* cache, const std::vector<Want>& wants,
+                                      const Skip& skip = {});
+    void adopt(std::vector<Drawn> drawn);
+
+    void dropAll();                // the renderer lost its textures
+    void sceneChanged();           // keeps the pictures the budget allows, drops the texts
+    void beginFrame(int budget) {  // pictures built this frame, at most
+        budget_ = budget;
+        ++frame_;
+    }
+    std::size_t pictureBytes() const { return bytes_; }
+    std::size_t memoryBudget = std::size_t(192) << 20;
     bool exact = false;  // build at exactly the size asked (reproducible screenshots)
     int built() const { return built_; }
 
@@ -41,9 +70,15 @@ class Textures {
     struct Variant {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
+        std::uint64_t used = 0;  // frame it was last asked for
     };
     SDL_Texture* variantFor(const std::string& key, const nlohmann::json* desc,
                             const std::string& problem, float w, float h);
+    static void sizeFor(float w, float h, int& outW, int& outH);
+    Variant* fitting(std::vector<Variant>& vs, int w, int h);
+    SDL_Texture* keep(const std::string& key, SDL_Texture* t, int w, int h);
+    static gfx::Image draw(const nlohmann::json& desc, int w, int h, Fonts& fonts,
+                           PictureCache* cache, std::string& err);
     SDL_Texture* upload(const gfx::Image& img);
     SDL_Texture* file(const std::string& name);
 
@@ -59,8 +94,11 @@ class Textures {
     };
     std::map<std::string, TextEntry> texts_;
     std::set<std::string> said_;
+    PictureCache* cache_;
     int budget_ = 1000;
     int built_ = 0;
+    std::uint64_t frame_ = 0;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace sp::front

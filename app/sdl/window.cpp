@@ -6,14 +6,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "app/deferred_audio.h"
+#include "app/scenario.h"
 #include "app/sdl/device_input.h"
 #include "app/sdl/draw_list.h"
 #include "app/sdl/fonts.h"
@@ -21,7 +25,6 @@
 #include "app/sdl/renderer.h"
 #include "app/sdl/textures.h"
 #include "app/sdl/virtual_pad.h"
-#include "app/scenario.h"
 #include "app/session.h"
 
 namespace sp {
@@ -56,9 +59,10 @@ class SceneMark {
     bool first_ = true;
 };
 
-// Builds the textures a scene can show before its first frame, so play never stutters.
-void prewarm(const Engine& e, Textures& tex, const Viewport& vp) {
+// The pictures a scene can show, at the sizes they are drawn.
+std::vector<Textures::Want> wantsOf(const Engine& e, const Viewport& vp) {
     float ppu = e.pixelsPerUnit() * vp.scale;
+    std::vector<Textures::Want> wants;
     for (auto* list : {&e.objects(), &e.templates()})
         for (auto& sp : *list) {
             const GameObject& o = *sp;
@@ -67,19 +71,23 @@ void prewarm(const Engine& e, Textures& tex, const Viewport& vp) {
                 float w = std::fabs(o.sprite->size.x * sc.x) * ppu,
                       h = std::fabs(o.sprite->size.y * sc.y) * ppu;
                 if (w >= 1 && h >= 1) {
-                    if (!o.sprite->sprite.empty()) tex.picture(o.sprite->sprite.name, w, h);
+                    if (!o.sprite->sprite.empty()) wants.push_back({o.sprite->sprite.name, w, h});
                     if (o.animator)
                         for (auto& c : o.animator->clips)
-                            for (auto& f : c.frames) tex.picture(f.name, w, h);
+                            for (auto& f : c.frames) wants.push_back({f.name, w, h});
                 }
             }
             if (o.isUI && o.image && !o.image->sprite.empty()) {
                 float w = std::fabs(o.image->size.x * sc.x) * vp.scale,
                       h = std::fabs(o.image->size.y * sc.y) * vp.scale;
-                if (w >= 1 && h >= 1) tex.picture(o.image->sprite.name, w, h);
+                if (w >= 1 && h >= 1) wants.push_back({o.image->sprite.name, w, h});
             }
         }
+    return wants;
 }
+
+// Builds the textures a scene can show before its first frame, so play never stutters.
+void prewarm(const Engine& e, Textures& tex, const Viewport& vp) { tex.prepare(wantsOf(e, vp)); }
 
 SDL_Surface* readPixels(SDL_Renderer* r) {
     int w = 0, h = 0;
@@ -167,7 +175,7 @@ int runScreenshot(Engine& engine, const Options& opts) {
         }
         Viewport vp = Viewport::fit(int(logical.x), int(logical.y), logical);
         if (mark.changed(engine)) {
-            tex->dropAll();
+            tex->sceneChanged();
             prewarm(engine, *tex, vp);
         }
         pad.update(VirtualPad::controlsOf(engine), {});
@@ -222,6 +230,15 @@ void setIcon(SDL_Window* w, Engine& e, Fonts& fonts) {
     if (!s) return;
     SDL_SetWindowIcon(w, s);
     SDL_FreeSurface(s);
+}
+
+// The scripts of bench/startup/ read when the first frame is shown (not when the program
+// has finished, so closing does not count) and how many frames were drawn.
+const bool reportFrames = std::getenv("STARPATH_REPORT_FRAMES") != nullptr;
+void reportFirstFrameNow() {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    std::fprintf(stderr, "first frame at %lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
 }
 
 // The default window fits the screen it opens on, keeping the canvas's shape.
@@ -280,6 +297,14 @@ int runWindowed(const Options& opts) {
         engine->setScreenSize(logical);
         int ww, wh;
         windowSizeFor(logical, ww, wh);
+        // The first scene's pictures are drawn (or read from the cache) while the window opens.
+        Fonts fonts(sayError);
+        PictureCache cache(PictureCache::defaultDir(), sayError);
+        auto early = std::async(
+            std::launch::async,
+            [&engine, &fonts, &cache, wants = wantsOf(*engine, Viewport::fit(ww, wh, logical))] {
+                return Textures::drawAll(engine->assets(), fonts, &cache, wants);
+            });
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_Window* window = SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED,
@@ -291,26 +316,30 @@ int runWindowed(const Options& opts) {
                          "starpath: cannot open a window (%s); --headless runs without one\n",
                          SDL_GetError());
             if (window) SDL_DestroyWindow(window);
+            early.wait();
             engine.reset();
             SDL_Quit();
             return 1;
         }
         SDL_SetWindowMinimumSize(window, 320, 320);
 
-        std::string why;
+        // The sound device opens and the clips are made while the first frames are drawn.
         MixerAudio* mixer = nullptr;
-        if (auto m = MixerAudio::open(engine->assets(), sayError, why)) {
-            mixer = m.get();
-            engine->setAudio(std::move(m));
-            if (opts.mute) mixer->setMasterMute(true);
-        } else {
-            con.write("no audio device (" + why + "); the game plays silently");
-        }
+        bool wantMute = opts.mute;
+        // The mixer's own copy: the engine's goes before the engine's audio does.
+        const AssetCatalog catalog = engine->assets();
+        auto deferred = std::make_unique<DeferredAudio>(
+            [&catalog](DeferredAudio::Say say, std::string& why,
+                       const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
+                return MixerAudio::open(catalog, std::move(say), why, &cancelled);
+            });
+        DeferredAudio* audio = deferred.get();
+        engine->setAudio(std::move(deferred));
 
         {
-            Fonts fonts(sayError);
+            Textures tex(r, engine->assets(), fonts, sayError, &cache);
+            tex.adopt(early.get());
             setIcon(window, *engine, fonts);
-            Textures tex(r, engine->assets(), fonts, sayError);
             Renderer painter(r, tex);
             DeviceInput input;
             VirtualPad pad;
@@ -328,7 +357,10 @@ int runWindowed(const Options& opts) {
                 return pw > 0 ? float(ow) / float(pw) : 1.f;
             };
             bool fullscreen = opts.fullscreen;
-            bool minimized = false, unfocused = false, background = false, paused = false;
+            bool minimized = false, hidden = false, unfocused = false, background = false,
+                 paused = false;
+            bool redraw = true;  // while paused, only what uncovers the window is drawn
+            long drawn = 0;
             bool running = true;
             long frames = 0;
             const double freq = double(SDL_GetPerformanceFrequency());
@@ -361,10 +393,17 @@ int runWindowed(const Options& opts) {
                                 case SDL_WINDOWEVENT_MINIMIZED:
                                     minimized = true;
                                     break;
+                                case SDL_WINDOWEVENT_HIDDEN:
+                                    hidden = true;
+                                    break;
                                 case SDL_WINDOWEVENT_RESTORED:
                                 case SDL_WINDOWEVENT_MAXIMIZED:
                                 case SDL_WINDOWEVENT_SHOWN:
-                                    minimized = false;
+                                    minimized = hidden = false;
+                                    redraw = true;
+                                    break;
+                                case SDL_WINDOWEVENT_EXPOSED:
+                                    redraw = true;
                                     break;
                                 case SDL_WINDOWEVENT_FOCUS_LOST:
                                     unfocused = true;
@@ -375,6 +414,7 @@ int runWindowed(const Options& opts) {
                                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                                     vp = viewport();
                                     dpp = devicePerPoint();
+                                    redraw = true;
                                     break;
                                 default:
                                     break;
@@ -387,9 +427,10 @@ int runWindowed(const Options& opts) {
                 }
                 if (!running) break;
 
-                bool nowPaused = minimized || unfocused || background;
+                bool nowPaused = minimized || hidden || unfocused || background;
                 if (nowPaused != paused) {
                     paused = nowPaused;
+                    redraw = true;
                     if (paused) input.releaseAll();
                     if (mixer) mixer->pauseAll(paused);
                     engine->setAppPaused(paused);
@@ -399,7 +440,16 @@ int runWindowed(const Options& opts) {
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 }
-                if (input.takeMuteToggle() && mixer) mixer->setMasterMute(!mixer->masterMute());
+                if (audio->poll(sayError, [&](const std::string& l) { con.write(l); }) && !mixer &&
+                    audio->real()) {
+                    mixer = static_cast<MixerAudio*>(audio->real());
+                    mixer->setMasterMute(wantMute);
+                    mixer->pauseAll(paused);
+                }
+                if (input.takeMuteToggle()) {
+                    wantMute = !wantMute;
+                    if (mixer) mixer->setMasterMute(wantMute);
+                }
 
                 Uint64 now = SDL_GetPerformanceCounter();
                 float dt = float(double(now - last) / freq);
@@ -432,11 +482,20 @@ int runWindowed(const Options& opts) {
                     }
                     vp = viewport();
                 }
-                if (mark.changed(*engine)) {
-                    tex.dropAll();
+                bool switched = mark.changed(*engine);
+                if (switched) {
+                    tex.sceneChanged();
                     tex.beginFrame(1 << 20);
                     prewarm(*engine, tex, vp);
                 }
+                // Paused, the picture stands still: it is drawn again only when uncovered, and
+                // never while nobody can see it.
+                bool visible = !minimized && !hidden && !background;
+                if (paused && !(redraw && visible)) {
+                    SDL_WaitEventTimeout(nullptr, 1000);
+                    continue;
+                }
+                redraw = false;
                 // At most a few new pictures a frame once the scene is up, so a big one never
                 // stalls play.
                 tex.beginFrame(6);
@@ -455,17 +514,21 @@ int runWindowed(const Options& opts) {
                                           : "screenshot: " + err);
                 }
                 SDL_RenderPresent(r);
+                if (++drawn == 1 && reportFrames) reportFirstFrameNow();
+                if (switched && drawn > 1 && reportFrames)
+                    std::fprintf(stderr, "scene switch: %.1f ms\n",
+                                 double(SDL_GetPerformanceCounter() - now) / freq * 1000);
 
-                if (paused) {
-                    SDL_Delay(30);
-                } else if (!vsync) {
-                    // No vsync here: pace to about 60 frames a second.
-                    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-                    if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
-                }
+                // At most 60 frames a second on any screen (rules count frames); vsync on a
+                // 60 Hz screen already waits, a faster one or none waits here.
+                double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+                if (!paused && spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
             }
+            if (reportFrames)
+                std::fprintf(stderr, "frames: %ld drawn, %ld played\n", drawn, frames);
             SDL_FreeCursor(hand);
             SDL_FreeCursor(arrow);
+            cache.trim(std::uintmax_t(256) << 20);
         }
         // The engine's sources close their channels before the mixer goes.
         engine.reset();

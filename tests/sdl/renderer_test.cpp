@@ -166,5 +166,29 @@ TEST_F(Paint, PicturesAreBuiltOnceForEachSizeTheyAreDrawnAt) {
     EXPECT_EQ(tex->built(), 3);
 }
 
+// A scene's pictures are made in one go before its first frame; a new scene keeps what the
+// memory budget allows, the least recently drawn going first.
+TEST_F(Paint, PreparedPicturesOutliveScenesWithinTheBudget) {
+    tex->prepare({{"red", 40, 40}, {"red", 40, 40}, {"blue", 20, 20}, {"nothing", 10, 10}});
+    EXPECT_EQ(tex->built(), 3) << "each picture and size once; the undescribed one as a placeholder";
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("picture 'nothing'"), std::string::npos) << said[0];
+    paint({image("red", {50, 50}, {40, 40})});
+    EXPECT_EQ(tex->built(), 3) << "prepared pictures are drawn without being built again";
+    tex->sceneChanged();
+    tex->prepare({{"red", 40, 40}});
+    EXPECT_EQ(tex->built(), 3) << "kept across the scene change";
+    // Over the budget, the one drawn longest ago goes.
+    tex->beginFrame(10);
+    paint({image("red", {50, 50}, {40, 40})});
+    tex->memoryBudget = tex->pictureBytes() - 1;
+    tex->sceneChanged();
+    EXPECT_LE(tex->pictureBytes(), tex->memoryBudget);
+    tex->prepare({{"red", 40, 40}});
+    EXPECT_EQ(tex->built(), 3) << "the last drawn stays";
+    tex->prepare({{"blue", 20, 20}});
+    EXPECT_EQ(tex->built(), 4) << "an older one was dropped and is made again";
+}
+
 }  // namespace
 }  // namespace sp::front
