@@ -4,6 +4,7 @@
 #include "frame/navigation.h"
 #include "frame/progress.h"
 #include "frame/register.h"
+#include "frame/slide_show.h"
 
 namespace sp {
 
@@ -29,6 +30,7 @@ void registerFrameBehaviours(Registry& r) {
     SP_REGISTER(r, hideArrowScript);
     SP_REGISTER(r, panelScript);
     SP_REGISTER(r, detectTouchOnScreenScript);
+    SP_REGISTER(r, slideShowScript);
 }
 
 }  // namespace sp

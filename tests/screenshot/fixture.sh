@@ -15,8 +15,8 @@ c pixel 20 20 '#bde0fe' 2           # the camera's background
 c pixel 640 662 '#bde0fe' 2         # an inactive sprite is not drawn
 c pixel 280 330 '#fbbe20' 40        # the yellow star on top of the bigger white one behind it
 c pixel 1180 110 '#f462c8' 30       # a white star tinted pink
-c pixel 400 150 '#5dc36e' 30        # the filled half of the bar...
-c pixel 880 150 '#eef0f2' 20        # ...and the empty half, the bar's back
+c pixel 600 160 '#4bb05e' 30        # the filled half of the bar...
+c pixel 880 158 '#eae3ff' 20        # ...and the empty half, the bar's back
 c pixel 130 590 '#eaf1ff' 20        # the joystick's knob at rest in the middle
 c pixel 305 470 '#46b951' 30        # the play button's green
 c colours 540 30 740 90 3           # the title text
