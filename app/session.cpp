@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,10 +14,23 @@
 
 namespace sp {
 
+std::string dataDir() {
+    // Installed, the data stands beside the program: PREFIX/bin/starpath and
+    // PREFIX/share/starpath. A build folder's program uses the source tree it was built from.
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "starpath";
+        if (std::filesystem::is_directory(installed / "scenes", ec)) return installed.string();
+    }
+    return STARPATH_DATA_DIR;
+}
+
 std::unique_ptr<Engine> makeEngine(const Options& opts) {
     EngineOptions eo;
-    eo.scenesDir = opts.scenesDir.empty() ? std::string(STARPATH_DATA_DIR) + "/scenes" : opts.scenesDir;
-    eo.assetsDir = opts.assetsDir.empty() ? std::string(STARPATH_DATA_DIR) + "/assets" : opts.assetsDir;
+    std::string data = opts.scenesDir.empty() || opts.assetsDir.empty() ? dataDir() : "";
+    eo.scenesDir = opts.scenesDir.empty() ? data + "/scenes" : opts.scenesDir;
+    eo.assetsDir = opts.assetsDir.empty() ? data + "/assets" : opts.assetsDir;
     eo.seed = opts.seed.value_or(opts.headless ? 1u : std::random_device{}());
     auto e = std::make_unique<Engine>(gameRegistry(), eo);
     e->console().setSink([](const std::string& line) { std::cout << line << std::endl; });

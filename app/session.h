@@ -7,6 +7,9 @@
 
 namespace sp {
 
+// Where the scenes and assets are: PREFIX/share/starpath for an installed program, else the
+// source tree the program was built from.
+std::string dataDir();
 // An engine with the game's classes, folders, seed and prefs store as the options say.
 // Problems that leave the game running (a corrupt prefs store) are logged.
 std::unique_ptr<Engine> makeEngine(const Options& opts);

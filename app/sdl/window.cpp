@@ -221,7 +221,7 @@ SDL_Renderer* makeRenderer(SDL_Window* w, bool& vsync) {
 }
 
 void setIcon(SDL_Window* w, Engine& e, Fonts& fonts) {
-    const nlohmann::json* desc = e.assets().picture("ui-star-yellow");
+    const nlohmann::json* desc = e.assets().picture("app-icon");
     if (!desc) return;
     gfx::Image img;
     if (!gfx::drawPicture(*desc, 64, 64, &fonts, img).empty()) return;
