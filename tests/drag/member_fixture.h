@@ -7,7 +7,7 @@
 
 #include "drag/drag_members.h"
 #include "drag/planting.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 
@@ -206,7 +206,7 @@ inline json behaviourOn(const std::string& cls, bool enabled = true, json fields
     return {{"class", cls}, {"enabled", enabled}, {"fields", fields}};
 }
 
-class DragMembers : public DragTest {
+class DragMembers : public SceneTest {
   protected:
     DragMembers() {
         correctPlaceToPlantScript::plant = false;
@@ -264,7 +264,7 @@ class DragMembers : public DragTest {
         for (auto& o : objects)
             if (changes.contains(o["id"].get<std::string>()))
                 for (auto& [k, v] : changes[o["id"].get<std::string>()].items()) o[k] = v;
-        load(objects);
+        loadObjects(objects);
         takeSounds();
     }
 

@@ -7,16 +7,13 @@
 
 #include "drag/drag_members.h"
 #include "frame/progress.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class SchoolScene : public DragTest {
+class SchoolScene : public SceneTest {
   protected:
-    SchoolScene() { mainSceneStarsScript::completedLevels.fill(false); }
-    ~SchoolScene() override { mainSceneStarsScript::completedLevels.fill(false); }
-
     static json sceneData() {
         std::ifstream in(std::string(STARPATH_SOURCE_DIR) + "/scenes/02-school.json");
         return json::parse(in);

@@ -1,10 +1,11 @@
 // The counter bar, its request flags and the timer bar, on the shared activity frame.
-#include "tests/frame/frame_harness.h"
+#include "frame/bars.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class FrameBarsTest : public FrameTest {
+class FrameBarsTest : public SceneTest {
   protected:
     void loadCounter(float winDelay) {
         loadActivity(5, R"("counterBarFrame": {"active": true},

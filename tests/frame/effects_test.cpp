@@ -1,5 +1,6 @@
 // Shared effects and prompts on an activity scene built on the shared frame.
-#include "tests/frame/frame_harness.h"
+#include "frame/effects.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
@@ -21,7 +22,7 @@ const char* kProps = R"(
     {"id": "voice", "audio": {"clip": "music"},
      "behaviours": [{"class": "audioStartAfterScript", "fields": {"time": 1.5}}]})";
 
-class FrameEffectsTest : public FrameTest {
+class FrameEffectsTest : public SceneTest {
   protected:
     void loadProps(bool mustBePaused = false) {
         loadActivity(

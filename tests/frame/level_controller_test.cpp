@@ -1,11 +1,11 @@
 // The level controller through the shared activity frame: start states, pause and resume,
 // the app going away, end panels, the back key and the buttons that leave the scene.
-#include "tests/frame/frame_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class FrameControllerTest : public FrameTest {
+class FrameControllerTest : public SceneTest {
   protected:
     // The shared frame with MainControlGameScript fields changed.
     void loadWith(const std::string& fields, int index = 5, const std::string& more = "") {

@@ -1,11 +1,12 @@
 // The cover scene, the activity pickers, the back key on the home map and the screen
 // services, on the game's own cover and home map.
-#include "tests/frame/frame_harness.h"
+#include "frame/navigation.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class FrameNavigationTest : public FrameTest {};
+class FrameNavigationTest : public SceneTest {};
 
 TEST_F(FrameNavigationTest, CoverStartsOnItsMainButtons) {
     load(0);

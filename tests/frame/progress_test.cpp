@@ -1,11 +1,11 @@
 // Progress: colorStar in an activity, the home map's write-back and painting loops, the
 // all-done celebration and the ball.
-#include "tests/frame/frame_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class FrameProgressTest : public FrameTest {
+class FrameProgressTest : public SceneTest {
   protected:
     auto& flags() { return mainSceneStarsScript::completedLevels; }
     mainSceneStarsScript& keeper() { return beh<mainSceneStarsScript>("homeControl"); }

@@ -2,12 +2,13 @@
 // behaviours expect of it.
 #include <set>
 
-#include "tests/frame/frame_harness.h"
+#include "frame/navigation.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class FrameScenesTest : public FrameTest {};
+class FrameScenesTest : public SceneTest {};
 
 TEST_F(FrameScenesTest, HomeMapHasOneStarAndOnePickerPerActivityInOrder) {
     load(1);
