@@ -2,12 +2,12 @@
 // music; a show without pictures is a clear broken-scene line.
 #include "frame/slide_show.h"
 
-#include "tests/frame/frame_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class SlideShowTest : public FrameTest {
+class SlideShowTest : public SceneTest {
   protected:
     // An activity using the shared show with three pictures of one second each.
     void loadShow(const std::string& fields) {
