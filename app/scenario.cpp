@@ -550,6 +550,8 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
     }},
     {"prefs clear", "", false, "wipe the prefs store",
      [](ScenarioRunner& r, const Line&) { r.engine_.prefs().deleteAll(); }},
+    {"say", "TEXT", false, "print TEXT as a line of its own, at once (a mark for scripts)",
+     [](ScenarioRunner& r, const Line& l) { r.out_ << l.rest << std::endl; }},
     {"print", "OBJ", true, "dump an object and its behaviours' fields",
      [](ScenarioRunner& r, const Line& l) {
         std::string why;
