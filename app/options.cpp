@@ -9,6 +9,7 @@ const char* usage() {
 
   --headless             run without a window (needs --run or --frames)
   --run FILE             play a scenario file headless and check its expectations
+  --soak N               play N events of random input headless, failing on any error
   --scene N              start on the scene with build index N (default 0, the cover)
   --frames N             run N frames, then exit (with --screenshot: draw after N frames)
   --seed N               seed for the random numbers
@@ -56,6 +57,9 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             o.headless = true;
         } else if (a == "--run") {
             e = value(o.runFile);
+        } else if (a == "--soak") {
+            e = number(1, 1000000000, n);
+            o.soak = n;
         } else if (a == "--scene") {
             e = number(0, 99, n);
             o.scene = int(n);
@@ -89,6 +93,10 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
     if (o.headless && !o.screenshot.empty()) return "--screenshot needs the window; leave out --headless";
     // A scenario runs headless, unless a screenshot of where it ends is asked for.
     if (!o.runFile.empty() && o.screenshot.empty()) o.headless = true;
+    if (o.soak > 0) {
+        if (!o.runFile.empty() || !o.screenshot.empty()) return "--soak plays on its own: leave out --run and --screenshot";
+        o.headless = true;
+    }
     return "";
 }
 

@@ -9,6 +9,7 @@ namespace sp {
 struct Options {
     bool headless = false;
     std::string runFile;
+    long soak = 0;  // events of random input to play headless (0: no soak)
     int scene = 0;
     int frames = -1;  // -1: run until quit (windowed) / 0 frames (headless without script)
     std::optional<unsigned> seed;

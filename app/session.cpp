@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/scenario.h"
+#include "app/soak.h"
 #include "game/game.h"
 
 #ifndef STARPATH_DATA_DIR
@@ -46,6 +47,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
 }
 
 int runHeadless(const Options& opts) {
+    if (opts.soak > 0) return Soak(opts, std::cout).run(opts.soak);
     auto engine = makeEngine(opts);
     if (!engine->assetsError().empty()) return 1;
     if (!opts.runFile.empty()) {
