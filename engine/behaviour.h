@@ -36,6 +36,8 @@ struct PointerEvent {
 
 struct Collision {
     GameObject* other = nullptr;
+    // The other's velocity minus this object's as they met: something landing on top of
+    // this object comes with a negative y.
     Vec2 relativeVelocity;
     Vec2 point;
     Vec2 normal;

@@ -143,6 +143,8 @@ struct AnimClip {
     float rotateSpeed = 0;   // degrees per second
     std::vector<Sprite> frames;  // sprites swapped in turn over `duration`
     bool hold = false;       // a stop clip: nothing moves
+    bool scales = false;     // the object takes `scale` while this clip runs (a duck, a squash)
+    Vec2 scale{1, 1};
 };
 
 struct Animator {

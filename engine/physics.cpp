@@ -173,6 +173,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
         ColliderId a = -1, b = -1;
         bool trigger = false;
         bool suspect = false;
+        bool passing = false;  // goes through a one-way collider: the solver leaves it be
     };
     enum class PairClass { None, Solver, Manual };
 
@@ -264,8 +265,20 @@ struct PhysicsWorld::Impl : b2ContactListener {
             e.relativeVelocity = fromB2(ba->GetLinearVelocity() - bb->GetLinearVelocity());
             e.point = fromB2(point);
             e.normal = fromB2(normal);
+            const bool aOneWay = colliders[p.a].def.oneWay, bOneWay = colliders[p.b].def.oneWay;
+            if (aOneWay != bOneWay) {
+                // Held up only when the other meets the top face while not moving up.
+                const Vec2 up = aOneWay ? e.normal : e.normal * -1.f;  // from the one-way side
+                const Vec2 closing = aOneWay ? e.relativeVelocity * -1.f : e.relativeVelocity;
+                pairs[key].passing = !(up.y > 0.5f && closing.y <= 0);
+            }
         }
         pending.push_back(e);
+    }
+
+    void PreSolve(b2Contact* c, const b2Manifold*) override {
+        auto it = pairs.find(keyOf(idOf(c->GetFixtureA()), idOf(c->GetFixtureB())));
+        if (it != pairs.end() && it->second.passing) c->SetEnabled(false);
     }
 
     void EndContact(b2Contact* c) override {

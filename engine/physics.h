@@ -43,6 +43,8 @@ struct ShapeDef {
     bool trigger = false;
     bool enabled = true;
     bool ignoreRaycast = false;
+    // Solid only to what comes down onto its top; anything else passes through it.
+    bool oneWay = false;
     float density = 1, friction = 0.4f, restitution = 0;
 };
 

@@ -142,7 +142,8 @@ void PhysicsBridge::deliverContacts() {
                         e_.invoke(*bh, "triggerExited", [&] { bh->triggerExited(*t); });
                         break;
                     case ContactEvent::CollisionStart: {
-                        Collision c{t, s == a ? ev.relativeVelocity : ev.relativeVelocity * -1.f,
+                        // How the other comes at this object: its velocity minus ours.
+                        Collision c{t, s == a ? ev.relativeVelocity * -1.f : ev.relativeVelocity,
                                     ev.point, s == a ? ev.normal : ev.normal * -1.f};
                         e_.invoke(*bh, "collisionStarted", [&] { bh->collisionStarted(c); });
                         break;

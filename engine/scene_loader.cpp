@@ -241,7 +241,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         if (s->contains("tint")) r.tint = readColor((*s)["tint"], c, "sprite.tint");
     }
     if (auto* s = section("collider", {"shape", "size", "radius", "points", "offset", "trigger", "enabled",
-                                       "ignoreRaycast", "friction", "bounce", "density", "angle"})) {
+                                       "ignoreRaycast", "oneWay", "friction", "bounce", "density", "angle"})) {
         o.collider = std::make_unique<Collider2D>();
         auto& sh = o.collider->shape;
         std::string kind = get<std::string>(*s, "shape", "box", c, "collider");
@@ -265,6 +265,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         sh.trigger = get<bool>(*s, "trigger", false, c, "collider");
         sh.enabled = get<bool>(*s, "enabled", true, c, "collider");
         sh.ignoreRaycast = get<bool>(*s, "ignoreRaycast", false, c, "collider");
+        sh.oneWay = get<bool>(*s, "oneWay", false, c, "collider");
         sh.friction = get<float>(*s, "friction", 0.4f, c, "collider");
         sh.restitution = get<float>(*s, "bounce", 0.f, c, "collider");
         sh.density = get<float>(*s, "density", 1.f, c, "collider");
@@ -331,7 +332,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
                 if (!cj.is_object()) c.fail(p, "expected a clip object");
                 for (auto& [k, v] : cj.items())
                     if (!std::set<std::string>{"name", "flag", "value", "path", "duration", "loop", "rotate",
-                                               "frames", "hold"}
+                                               "frames", "hold", "scale"}
                              .count(k))
                         c.fail(p + "." + k, "unknown key");
                 AnimClip clip;
@@ -345,6 +346,8 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
                 clip.rotateSpeed = get<float>(cj, "rotate", 0.f, c, p);
                 clip.frames = get<std::vector<Sprite>>(cj, "frames", {}, c, p);
                 clip.hold = get<bool>(cj, "hold", false, c, p);
+                clip.scales = cj.contains("scale");
+                clip.scale = get<Vec2>(cj, "scale", Vec2{1, 1}, c, p);
                 o.animator->clips.push_back(std::move(clip));
             }
         }

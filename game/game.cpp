@@ -3,6 +3,8 @@
 #include "drag/register.h"
 #include "frame/progress.h"
 #include "frame/register.h"
+#include "motion/register.h"
+#include "platform/register.h"
 #include "search/register.h"
 
 namespace sp {
@@ -13,6 +15,8 @@ void registerGameBehaviours(Registry& r) {
     registerFrameBehaviours(r);
     registerDragBehaviours(r);
     registerSearchBehaviours(r);
+    registerPlatformBehaviours(r);
+    registerMotionBehaviours(r);
 }
 
 void restoreProgress(const PrefsStore& store) { mainSceneStarsScript::restoreRecorded(store); }

@@ -146,3 +146,29 @@ TEST_F(EngineTest, ObjectSwitchedOnIsTouchableInTheSameFrame) {
 }
 
 }  // namespace sp::test
+
+namespace sp::test {
+
+// A one-way collider holds up what lands on its top and lets through what comes from
+// below or the side; what passed up through it lands on it on the way down.
+TEST_F(EngineTest, OneWayColliderHoldsOnlyWhatLandsOnItsTop) {
+    load(R"({"objects": [
+        {"id": "ledge", "name": "ledge", "position": [0, 0], "collider": {"size": [4, 0.4], "oneWay": true}},
+        {"id": "ball", "name": "ball", "position": [0, -2], "body": {"fixedRotation": true},
+         "collider": {"shape": "circle", "radius": 0.3}}]})");
+    GameObject& ball = obj("ball");
+    ball.body->setVelocity({0, 8});  // rises about 3.2 above its start
+    frames(30);
+    EXPECT_GT(ball.position().y, 0.6f) << "went up through the ledge";
+    frames(120);
+    EXPECT_NEAR(ball.position().y, 0.5f, 0.03f) << "came down onto its top and stays";
+
+    // From the side: straight through.
+    ball.setPosition({-4, 0, 0});
+    ball.body->setVelocity({10, 0});
+    ball.body->setGravityScale(0);
+    frames(60);
+    EXPECT_GT(ball.position().x, 3);
+}
+
+}  // namespace sp::test
