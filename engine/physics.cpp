@@ -276,6 +276,32 @@ struct PhysicsWorld::Impl : b2ContactListener {
         pending.push_back(e);
     }
 
+    // A body standing on something comes out of the solver a hair off zero vertically
+    // (1e-8 and the like); rules that ask "is it standing still?" compare with exactly 0.
+    void settleResting() {
+        constexpr float kRest = 1e-3f;
+        for (BodyId id : movable) {
+            b2Body* body = bodies[id].b;
+            if (!body || body->GetType() != b2_dynamicBody || !body->IsAwake()) continue;
+            b2Vec2 v = body->GetLinearVelocity();
+            if (v.y == 0 || std::fabs(v.y) > kRest) continue;
+            for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+                b2Contact* c = e->contact;
+                if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() ||
+                    c->GetFixtureB()->IsSensor())
+                    continue;
+                b2WorldManifold wm;
+                c->GetWorldManifold(&wm);
+                // Box2D's normal points from A to B: up from the support towards this body.
+                const float up = c->GetFixtureB()->GetBody() == body ? wm.normal.y : -wm.normal.y;
+                if (up > 0.7f) {
+                    body->SetLinearVelocity({v.x, 0});
+                    break;
+                }
+            }
+        }
+    }
+
     void PreSolve(b2Contact* c, const b2Manifold*) override {
         auto it = pairs.find(keyOf(idOf(c->GetFixtureA()), idOf(c->GetFixtureB())));
         if (it != pairs.end() && it->second.passing) c->SetEnabled(false);
@@ -733,6 +759,7 @@ void PhysicsWorld::step(float dt) {
         b.b->SetLinearVelocity(b.savedVelocity);
         b.wasAwake = true;
     }
+    w.settleResting();
     // A body that fell asleep during this step still moved in it.
     w.movedBodies.clear();
     for (BodyId id : w.movable)

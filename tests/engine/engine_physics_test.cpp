@@ -172,3 +172,29 @@ TEST_F(EngineTest, OneWayColliderHoldsOnlyWhatLandsOnItsTop) {
 }
 
 }  // namespace sp::test
+
+namespace sp::test {
+
+// What stands on something is exactly still vertically on every step after it landed (the
+// solver alone leaves hairs like 2^-28), so "standing still" rules can compare with 0.
+TEST_F(EngineTest, ABodyStandingOnSomethingHasExactlyZeroVerticalVelocity) {
+    load(R"({"objects": [
+        {"id": "ground", "name": "ground", "position": [0, -1], "collider": {"size": [200, 1]}},
+        {"id": "box", "name": "box", "position": [0, 2], "body": {"mass": 3, "fixedRotation": true},
+         "collider": {"size": [0.8, 1.0], "friction": 0}}]})");
+    GameObject& b = obj("box");
+    int landed = -1;
+    for (int i = 0; i < 120; ++i) {
+        b.body->setVelocity({5, b.body->velocity().y});
+        frames(1);
+        if (landed < 0 && b.position().y < 0.1f) landed = i;
+        if (landed >= 0 && i > landed + 2) ASSERT_EQ(b.body->velocity().y, 0) << "frame " << i;
+    }
+    ASSERT_GE(landed, 0);
+    // In the air nothing is touched: a body at the top of its rise keeps its own speed.
+    b.body->setVelocity({0, 4});
+    frames(2);
+    EXPECT_GT(b.body->velocity().y, 0);
+}
+
+}  // namespace sp::test
