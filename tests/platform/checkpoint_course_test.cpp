@@ -6,12 +6,12 @@
 #include "motion/name_plates.h"
 #include "platform/course.h"
 #include "platform/hero.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class CheckpointCourse : public DragTest {
+class CheckpointCourse : public SceneTest {
   protected:
     CheckpointCourse() {
         mainSceneStarsScript::completedLevels.fill(false);

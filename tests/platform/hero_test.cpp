@@ -3,12 +3,12 @@
 #include "platform/hero.h"
 
 #include "platform/enemies.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class HeroTest : public DragTest {
+class HeroTest : public SceneTest {
   protected:
     static json box(const std::string& id, Vec2 at, Vec2 size, json extra = json::object()) {
         json o = {{"id", id}, {"name", id}, {"position", {at.x, at.y}}, {"collider", {{"size", {size.x, size.y}}}}};
@@ -64,7 +64,7 @@ class HeroTest : public DragTest {
 TEST_F(HeroTest, StandingHeroJumpsAtEveryPress) {
     for (const char* cls : {"boyScript", "newBoyScript"}) {
         SCOPED_TRACE(cls);
-        load({ground(), hero(cls, {0, 3})});
+        loadObjects({ground(), hero(cls, {0, 3})});
         const bool onScreen = std::string(cls) == "boyScript";
         ASSERT_GT(untilLanded(), 0);
         (onScreen ? raw.virtualAxes : raw.axes)["Horizontal"] = 1;
@@ -92,7 +92,7 @@ TEST_F(HeroTest, StandingHeroJumpsAtEveryPress) {
 }
 
 TEST_F(HeroTest, PressesInTheAirAreDroppedNotRemembered) {
-    load({ground(), hero("boyScript")});
+    loadObjects({ground(), hero("boyScript")});
     ASSERT_GT(untilLanded(), 0);
     pressJump(true);
     frames(5);
@@ -109,7 +109,7 @@ TEST_F(HeroTest, PressesInTheAirAreDroppedNotRemembered) {
 }
 
 TEST_F(HeroTest, WalksAtAxisTimesFiveAndFacesTheWayItLastWent) {
-    load({ground(), hero("boyScript")});
+    loadObjects({ground(), hero("boyScript")});
     untilLanded();
     raw.virtualAxes["Horizontal"] = -0.5f;
     frames(30);
@@ -131,7 +131,7 @@ TEST_F(HeroTest, WalksAtAxisTimesFiveAndFacesTheWayItLastWent) {
 }
 
 TEST_F(HeroTest, JumpingFlagIsOnlyWhileRising) {
-    load({ground(), hero("boyScript")});
+    loadObjects({ground(), hero("boyScript")});
     untilLanded();
     raw.virtualAxes["Horizontal"] = 1;
     pressJump(true);
@@ -151,7 +151,7 @@ TEST_F(HeroTest, RestartAtTheSignKeepsTheFallingVelocity) {
     json h = hero("boyScript", {0, 8});
     h["behaviours"][0]["fields"]["halfPointSign"] = "sign";
     h["behaviours"][0]["fields"]["sparkleSound"] = "sparkle";
-    load({h, {{"id", "sign"}, {"position", {20, 2}}}});
+    loadObjects({h, {{"id", "sign"}, {"position", {20, 2}}}});
     frames(30);
     const float falling = vy();
     ASSERT_LT(falling, -3);
@@ -179,7 +179,7 @@ TEST_F(HeroTest, StompNeedsAnEnemyStrictlyWithinOneBelow) {
         h["behaviours"][0]["fields"]["killSound"] = "pop";
         json e = enemy("star", {0, -c.gap - 0.4f}, 1, {{"tag", c.tag}});
         e["behaviours"][0]["fields"]["enemySpeed"] = 0;
-        load({h, e, box("wallL", {-3, -c.gap - 0.4f}, {1, 1}), box("wallR", {3, -c.gap - 0.4f}, {1, 1})});
+        loadObjects({h, e, box("wallL", {-3, -c.gap - 0.4f}, {1, 1}), box("wallR", {3, -c.gap - 0.4f}, {1, 1})});
         auto lines = engine->console().lines();
         ASSERT_FALSE(lines.empty());
         char want[96];
@@ -203,7 +203,7 @@ TEST_F(HeroTest, StompNeedsAnEnemyStrictlyWithinOneBelow) {
 TEST_F(HeroTest, NothingBelowIsSaidAndTheFrameGoesOn) {
     json h = hero("newBoyScript", {0, 0});
     h["body"]["gravityScale"] = 0;
-    load({h});
+    loadObjects({h});
     EXPECT_EQ(engine->console().lines().back(), "no hit  none  0   none");
     raw.axes["Horizontal"] = 1;
     frames(3);
@@ -216,7 +216,7 @@ TEST_F(HeroTest, EnemyCloseAheadPlaysTheDeathSoundEveryFrame) {
     h["behaviours"][0]["fields"]["deathSound"] = "buzz";
     json e = enemy("star", {1.3f, 0}, 1);  // its left side 0.9 ahead of the hero's centre
     e["behaviours"][0]["fields"]["enemySpeed"] = 0;
-    load({h, e, box("wall", {4, 0}, {1, 3})});
+    loadObjects({h, e, box("wall", {4, 0}, {1, 3})});
     frames(3);
     auto sounds = takeSounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "buzz"), 4);
@@ -226,7 +226,7 @@ TEST_F(HeroTest, EnemyCloseAheadPlaysTheDeathSoundEveryFrame) {
 // ---- enemies ----
 
 TEST_F(HeroTest, EnemyTurnsAtAWallAndWalksBackAtTheSameSpeed) {
-    load({enemy("star", {0, 0}, 1), box("wallR", {3, 0}, {1, 2}), box("wallL", {-3, 0}, {1, 2})});
+    loadObjects({enemy("star", {0, 0}, 1), box("wallR", {3, 0}, {1, 2}), box("wallL", {-3, 0}, {1, 2})});
     auto& s = obj("star").behaviour<starMoveScript>();
     EXPECT_FLOAT_EQ(obj("star").body->velocity().x, 2);
     int turnedAt = -1;
@@ -244,19 +244,19 @@ TEST_F(HeroTest, EnemyTurnsAtAWallAndWalksBackAtTheSameSpeed) {
 TEST_F(HeroTest, EnemyRemovesAHeroAheadAndSparesOneBehind) {
     json h = hero("newBoyScript", {1.3f, 0});
     h["body"]["gravityScale"] = 0;
-    load({enemy("star", {0, 0}, 1), h, box("wallL", {-3, 0}, {1, 2})});
+    loadObjects({enemy("star", {0, 0}, 1), h, box("wallL", {-3, 0}, {1, 2})});
     frames(20);
     EXPECT_EQ(engine->find("boy"), nullptr);
     EXPECT_EQ(obj("star").behaviour<starMoveScript>().XMoveDirection, -1);
 
     h["position"] = {-1.3, 0};
-    load({enemy("star", {0, 0}, 1), h, box("wallR", {3, 0}, {1, 2})});
+    loadObjects({enemy("star", {0, 0}, 1), h, box("wallR", {3, 0}, {1, 2})});
     frames(20);
     EXPECT_NE(engine->find("boy"), nullptr);
 }
 
 TEST_F(HeroTest, EnemyInOpenSpaceStandsShaking) {
-    load({enemy("star", {0, 0}, 1)});
+    loadObjects({enemy("star", {0, 0}, 1)});
     auto& s = obj("star").behaviour<starMoveScript>();
     std::vector<int> dirs;
     for (int i = 0; i < 4; ++i) frame(), dirs.push_back(s.XMoveDirection);
