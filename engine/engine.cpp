@@ -74,6 +74,7 @@ void Engine::colliderEnabledChanged(Collider2D& c) { bridge_.colliderEnabledChan
 void Engine::bodyTypeChanged(Body2D& b) { bridge_.bodyTypeChanged(b); }
 bool Engine::clickButton(GameObject& buttonObject) { return router_.clickButton(buttonObject); }
 GameObject* Engine::uiObjectAt(Vec2 screen) const { return router_.uiObjectAt(screen); }
+bool Engine::heldBehindPanel(const GameObject& o) const { return router_.heldBehindPanel(o); }
 
 void Engine::schedule(Behaviour& b, const std::string& method, float delay, float interval, bool repeat) {
     scheduler_.schedule(b, method, delay, interval, repeat);

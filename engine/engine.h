@@ -125,6 +125,8 @@ public:
     // Presses a UI button as a click would; false when it is not there to press.
     bool clickButton(GameObject& buttonObject);
     GameObject* uiObjectAt(Vec2 screen) const;
+    // While a panel ("modal" image) is shown, touches reach only the UI inside panels.
+    bool heldBehindPanel(const GameObject& o) const;
 
     // ---- services ----
     Console& console() { return console_; }

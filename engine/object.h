@@ -193,6 +193,9 @@ struct UIImage {
     Color tint;
     bool enabled = true;
     bool blocksPointer = true;
+    // A panel: while shown it takes every touch on the screen (drawn over a dimmed
+    // backdrop); only UI inside shown panels can be pressed.
+    bool modal = false;
     // "joystick" or a button name ("Jump", "Fire1"): an on-screen control of the virtual
     // input layer, driven by touch or mouse in the front end.
     std::string virtualControl;

@@ -13,10 +13,36 @@ void PointerRouter::reset() {
     dragging_ = false;
 }
 
-GameObject* PointerRouter::uiObjectAt(Vec2 s) const {
+namespace {
+
+bool isShownPanel(const GameObject& o) {
+    return o.isUI && o.image && o.image->modal && !o.destroyed && o.activeInHierarchy();
+}
+
+bool insidePanel(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p->image && p->image->modal) return true;
+    return false;
+}
+
+}  // namespace
+
+bool PointerRouter::anyPanelShown() const {
+    for (auto& o : e_.objects())
+        if (isShownPanel(*o)) return true;
+    return false;
+}
+
+bool PointerRouter::heldBehindPanel(const GameObject& o) const {
+    return !insidePanel(o) && anyPanelShown();
+}
+
+PointerRouter::UiHit PointerRouter::uiHit(Vec2 s) const {
     GameObject* best = nullptr;
+    bool panel = anyPanelShown();
     for (auto& o : e_.objects()) {
         if (o->destroyed || !o->isUI || !o->activeInHierarchy()) continue;
+        if (panel && !insidePanel(*o)) continue;
         Vec2 size;
         if (o->button && o->button->interactable)
             size = o->button->size;
@@ -29,7 +55,7 @@ GameObject* PointerRouter::uiObjectAt(Vec2 s) const {
         float hw = std::fabs(size.x * sc.x) / 2, hh = std::fabs(size.y * sc.y) / 2;
         if (s.x >= p.x - hw && s.x <= p.x + hw && s.y >= p.y - hh && s.y <= p.y + hh) best = o.get();
     }
-    return best;
+    return {best, panel && !best};
 }
 
 GameObject* PointerRouter::objectAtWorld(Vec2 w) const {
@@ -92,9 +118,11 @@ bool PointerRouter::run() {
         pressStart_ = s;
         lastPointer_ = s;
         dragging_ = false;
-        GameObject* ui = uiObjectAt(s);
-        if (ui) {
-            pressedButton_ = ui->button ? ui->ref() : ObjRef();
+        UiHit ui = uiHit(s);
+        if (ui.object) {
+            pressedButton_ = ui.object->button ? ui.object->ref() : ObjRef();
+        } else if (ui.swallowed) {
+            // A panel is up: the scene behind it takes no touch.
         } else if (GameObject* o = objectAtWorld(e_.screenToWorld(s).xy())) {
             pressed_ = o->ref();
             deliver(o, "pointerPressed", false, [](Behaviour& b) { b.pointerPressed(); });
@@ -102,7 +130,10 @@ bool PointerRouter::run() {
         }
     }
     if (input.pointerHeld()) {
-        if (GameObject* o = pressed_.get()) {
+        // A drag under way when a panel comes up stands still behind it.
+        GameObject* o = pressed_.get();
+        if (o && anyPanelShown()) o = nullptr;
+        if (o) {
             if (!dragging_ && (s - pressStart_).length() >= e_.options().dragThreshold) {
                 dragging_ = true;
                 // The drag begins where the finger came down, then the move that revealed

@@ -17,12 +17,23 @@ public:
     bool run();
     // Presses a UI button as a click would; false when it is not there to press.
     bool clickButton(GameObject& buttonObject);
-    GameObject* uiObjectAt(Vec2 screen) const;
+    // The UI object a press at `screen` reaches: none when it falls on the scene, or when
+    // a shown panel swallows it.
+    GameObject* uiObjectAt(Vec2 screen) const { return uiHit(screen).object; }
+    // True while a panel is shown and `o` is not inside one: touches cannot reach it.
+    bool heldBehindPanel(const GameObject& o) const;
     GameObject* objectAtWorld(Vec2 world) const;
     // Forgets what was pressed (the scene is going).
     void reset();
 
 private:
+    struct UiHit {
+        GameObject* object = nullptr;
+        bool swallowed = false;  // a shown panel took the touch
+    };
+    UiHit uiHit(Vec2 screen) const;
+    bool anyPanelShown() const;
+
     Engine& e_;
     ObjRef pressed_;
     ObjRef pressedButton_;

@@ -369,7 +369,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         }
     }
     if (auto* s = section("image", {"picture", "size", "fill", "fillHorizontal", "tint", "enabled", "blocksPointer",
-                                    "virtual"})) {
+                                    "modal", "virtual"})) {
         o.image = std::make_unique<UIImage>();
         auto& im = *o.image;
         im.sprite = get<Sprite>(*s, "picture", Sprite{}, c, "image");
@@ -378,6 +378,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         im.horizontalFill = get<bool>(*s, "fillHorizontal", true, c, "image");
         im.enabled = get<bool>(*s, "enabled", true, c, "image");
         im.blocksPointer = get<bool>(*s, "blocksPointer", true, c, "image");
+        im.modal = get<bool>(*s, "modal", false, c, "image");
         if (s->contains("tint")) im.tint = readColor((*s)["tint"], c, "image.tint");
         im.virtualControl = get<std::string>(*s, "virtual", "", c, "image");
         if (s->contains("virtual") && im.virtualControl.empty())

@@ -32,6 +32,17 @@ DrawList buildDrawList(const Engine& engine) {
         // Screen angles turn clockwise; the engine's rotations turn counter-clockwise.
         float angle = -o.rotation();
         if (o.isUI) {
+            if (o.image && o.image->enabled && o.image->modal) {
+                // A panel dims what is behind it: the touches go to it alone.
+                DrawItem shade;
+                shade.kind = DrawItem::Kind::Shade;
+                shade.object = &o;
+                shade.ui = true;
+                shade.centre = engine.screenSize() * 0.5f;
+                shade.size = engine.screenSize();
+                shade.tint = Color{10, 14, 40, 120};
+                ui.push_back(std::move(shade));
+            }
             if (o.image && o.image->enabled && !o.image->sprite.empty()) {
                 DrawItem d;
                 d.object = &o;

@@ -10,7 +10,8 @@
 namespace sp::front {
 
 struct DrawItem {
-    enum class Kind { Picture, Particle, Text };
+    // Shade: the whole canvas in `tint`, the dimmed backdrop behind a shown panel.
+    enum class Kind { Picture, Particle, Text, Shade };
     Kind kind = Kind::Picture;
     const GameObject* object = nullptr;
     bool ui = false;

@@ -218,6 +218,13 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
             case DrawItem::Kind::Text:
                 text(d, vp);
                 break;
+            case DrawItem::Kind::Shade: {
+                SDL_FRect r = rectAt(toDevice(vp, d.centre), d.size.x * vp.scale, d.size.y * vp.scale);
+                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r_, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+                SDL_RenderFillRectF(r_, &r);
+                break;
+            }
             case DrawItem::Kind::Picture: {
                 const GameObject* o = d.object;
                 float scale = 1, dim = 1;

@@ -28,7 +28,7 @@ std::vector<PadControl> VirtualPad::controlsOf(const Engine& engine) {
         if (o.destroyed || !o.isUI || !o.image || !o.image->enabled ||
             o.image->virtualControl.empty())
             continue;
-        if (!o.activeInHierarchy()) continue;
+        if (!o.activeInHierarchy() || engine.heldBehindPanel(o)) continue;
         Vec3 sc = o.lossyScale();
         out.push_back(
             {o.serial,

@@ -137,6 +137,15 @@ class SceneTest : public ::testing::Test {
         release();
     }
     void tap(const std::string& object) { tap(obj(object).position()); }
+    // A tap through the touch routing on a UI object's place on the screen (click() presses
+    // the button directly, whatever covers it).
+    void tapUi(const std::string& object) {
+        Vec2 at = obj(object).position().xy();
+        raw.pointer = at;
+        raw.fingers = {{0, at}};
+        frame();
+        release();
+    }
     // Picks the object up at its position and starts the drag (a small move past the
     // threshold); the item keeps its offset to the finger, so it is then at p + kGrab.
     void grab(const std::string& name) {

@@ -14,7 +14,9 @@ using front::DrawItem;
 std::vector<std::string> order(const front::DrawList& l) {
     std::vector<std::string> out;
     for (auto& d : l.items)
-        out.push_back(d.kind == DrawItem::Kind::Particle ? "particle" : d.object->name);
+        out.push_back(d.kind == DrawItem::Kind::Particle ? "particle"
+                      : d.kind == DrawItem::Kind::Shade  ? "shade:" + d.object->name
+                                                         : d.object->name);
     return out;
 }
 
@@ -36,6 +38,23 @@ TEST_F(DrawList, WorldByLayerThenOrderThenSceneOrderAndUiAboveInSceneOrder) {
     EXPECT_EQ(order(l), (std::vector<std::string>{"back", "defA", "defB", "def2", "other", "front",
                                                   "dragged", "ui1", "ui2"}));
     EXPECT_EQ(l.background, (Color{16, 32, 48, 255}));
+}
+
+TEST_F(DrawList, AShownPanelDimsEverythingBeforeIt) {
+    load(R"(
+        {"id": "cam", "camera": {}, "position": [0, 0, -10]},
+        {"id": "world", "sprite": {"picture": "red"}},
+        {"id": "hud", "ui": true, "image": {"picture": "red"}},
+        {"id": "panel", "ui": true, "position": [640, 360], "image": {"picture": "red", "modal": true},
+         "children": [{"id": "btn", "ui": true, "image": {"picture": "red"}}]},
+        {"id": "hidden", "ui": true, "active": false, "image": {"picture": "red", "modal": true}})");
+    auto l = buildDrawList(*engine);
+    EXPECT_EQ(order(l), (std::vector<std::string>{"world", "hud", "shade:panel", "panel", "btn"}));
+    const DrawItem& shade = l.items[2];
+    EXPECT_EQ(shade.centre, Vec2(640, 360));
+    EXPECT_EQ(shade.size, engine->screenSize());
+    EXPECT_GT(shade.tint.a, 0);
+    EXPECT_LT(shade.tint.a, 255);  // the scene still shows through
 }
 
 TEST_F(DrawList, WhatIsNotThereIsNotDrawn) {

@@ -106,6 +106,15 @@ TEST_F(PadScene, ControlsComeFromUiImagesMarkedVirtual) {
     EXPECT_TRUE(VirtualPad::controlsOf(*engine).empty());
 }
 
+TEST_F(PadScene, AShownPanelTakesTheControlsAway) {
+    load(R"(
+        {"id": "stick", "ui": true, "position": [100, 600], "image": {"picture": "red", "virtual": "joystick"}},
+        {"id": "panel", "ui": true, "active": false, "image": {"picture": "red", "modal": true}})");
+    EXPECT_EQ(VirtualPad::controlsOf(*engine).size(), 1u);
+    obj("panel").setActive(true);
+    EXPECT_TRUE(VirtualPad::controlsOf(*engine).empty());
+}
+
 TEST_F(PadScene, AnEmptyVirtualNameIsABrokenScene) {
     std::string e = engine->loadSceneJson(
         nlohmann::json::parse(
