@@ -125,6 +125,8 @@ bool PointerRouter::run() {
             // A panel is up: the scene behind it takes no touch.
         } else if (GameObject* o = objectAtWorld(e_.screenToWorld(s).xy())) {
             pressed_ = o->ref();
+            // A scene object may carry a button: it takes the presses that land on it.
+            if (o->button) pressedButton_ = o->ref();
             deliver(o, "pointerPressed", false, [](Behaviour& b) { b.pointerPressed(); });
             if (e_.loadPendingNow()) return false;
         }
@@ -171,7 +173,8 @@ bool PointerRouter::run() {
         }
         if (GameObject* bo = pressedButton_.get()) {
             pressedButton_ = nullptr;
-            if (uiObjectAt(s) == bo) {
+            GameObject* under = bo->isUI ? uiObjectAt(s) : objectAtWorld(e_.screenToWorld(s).xy());
+            if (under == bo) {
                 clickButton(*bo);
                 if (e_.loadPending() || e_.sceneChangedInFrame_) return false;
             }

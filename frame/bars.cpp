@@ -1,5 +1,7 @@
 #include "frame/bars.h"
 
+#include <algorithm>
+
 #include "frame/frame_common.h"
 #include "frame/level_controller.h"
 #include "frame/progress.h"
@@ -92,16 +94,33 @@ void editBarScript::describe(ClassInfo<editBarScript>& c) {
         .field(SP_MEMBER(T, counterBar));
 }
 
+void editBarScript::requestFill() {
+    editbar = true;
+    ++fills_;
+}
+
+void editBarScript::requestUnfill() {
+    editbarReversely = true;
+    ++unfills_;
+}
+
 void editBarScript::frameTick() {
-    // However often a flag was raised since the last frame, it counts as one step.
+    // A flag written directly counts as one step however often it was raised; counted
+    // requests give one step each. All fills come before the unfills.
     if (editbar) {
         editbar = false;
-        counterBar->behaviour<linearCounterScript>().fillCounterBar();
+        int n = std::max(1, fills_);
+        fills_ = 0;
+        for (int i = 0; i < n; ++i) counterBar->behaviour<linearCounterScript>().fillCounterBar();
     }
+    fills_ = 0;
     if (editbarReversely) {
         editbarReversely = false;
-        counterBar->behaviour<linearCounterScript>().unfillCounterBar();
+        int n = std::max(1, unfills_);
+        unfills_ = 0;
+        for (int i = 0; i < n; ++i) counterBar->behaviour<linearCounterScript>().unfillCounterBar();
     }
+    unfills_ = 0;
 }
 
 }  // namespace sp

@@ -42,8 +42,16 @@ class editBarScript : public Behaviour {
     ObjRef counterBar;
 
     void frameTick() override;
+    // Raise a flag and count the request, so that successes falling in one frame (two ships
+    // sunk by one salvo, two tanks under one press) each step the bar.
+    void requestFill();
+    void requestUnfill();
 
     static void describe(ClassInfo<editBarScript>& c);
+
+  private:
+    int fills_ = 0;    // counted requests since the last frame
+    int unfills_ = 0;
 };
 
 }  // namespace sp

@@ -1,9 +1,12 @@
 #include "search/register.h"
+#include "search/differences.h"
 #include "search/find_in_dark.h"
 
 namespace sp {
 
 void registerSearchBehaviours(Registry& r) {
+    SP_REGISTER(r, differenceTouchScript);
+    SP_REGISTER(r, differencesControlScript);
     SP_REGISTER(r, findInDarkControlScript);
     SP_REGISTER(r, dragAyatScript);
 }

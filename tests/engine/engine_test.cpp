@@ -312,6 +312,38 @@ TEST_F(EngineTest, ButtonsCallTheirOperationWithTheirArgument) {
     EXPECT_FALSE(engine->clickButton(obj("b2")));
 }
 
+// A button on a scene object clicks for the presses that reach it: not those an object on
+// top takes, not one let go elsewhere, and none once its collider is off.
+TEST_F(EngineTest, ButtonsOnSceneObjectsClickWhereTheyAreOnTop) {
+    load(R"({"objects": [
+        {"id": "cam", "camera": {}, "position": [0, 0, -10]},
+        {"id": "ctl", "name": "ctl", "behaviours": [{"class": "Recorder"}]},
+        {"id": "board", "name": "board", "collider": {"size": [6, 4]}, "sprite": {"picture": "box"},
+         "button": {"target": "ctl", "behaviour": "Recorder", "operation": "ping"}},
+        {"id": "spot", "name": "spot", "collider": {"size": [1, 1]}, "sprite": {"picture": "box", "order": 3},
+         "position": [2, 0]}]})");
+    frames(1);
+    auto tapAt = [&](Vec3 down, Vec3 up) {
+        raw.pointer = engine->worldToScreen(down);
+        raw.fingers = {{0, raw.pointer}};
+        frames(1);
+        raw.pointer = engine->worldToScreen(up);
+        raw.fingers = {{0, raw.pointer}};
+        frames(1);
+        raw.fingers.clear();
+        frames(1);
+    };
+    tapAt({0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(rec("ctl").calls, 1);
+    tapAt({2, 0, 0}, {2, 0, 0});  // the spot on top takes it
+    EXPECT_EQ(rec("ctl").calls, 1);
+    tapAt({0, 0, 0}, {5, 0, 0});  // let go off the board
+    EXPECT_EQ(rec("ctl").calls, 1);
+    obj("board").collider->setEnabled(false);
+    tapAt({0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(rec("ctl").calls, 1);
+}
+
 TEST_F(EngineTest, PointerPressReleaseAndDragHooks) {
     load(R"({"objects": [
         {"id": "cam", "camera": {}, "position": [0, 0, -10]},
