@@ -1,25 +1,19 @@
 // Spot the differences: a pair found from either member, once, and the scene's pairs.
 #include "search/differences.h"
 
-#include <fstream>
-
 #include "frame/bars.h"
 #include "frame/progress.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
 const char* kPairs[] = {"sun", "fruit", "pet", "flower", "flyer"};
 
-class Differences : public DragTest {
+class Differences : public SceneTest {
   protected:
-    Differences() { mainSceneStarsScript::completedLevels.fill(false); }
-    ~Differences() override { mainSceneStarsScript::completedLevels.fill(false); }
     void SetUp() override {
-        std::ifstream in(std::string(STARPATH_SOURCE_DIR) + "/scenes/20-differences.json");
-        ASSERT_EQ(engine->loadSceneJson(json::parse(in), "20-differences.json", 20), "");
-        frame();
+        loadRealScene(20);
         takeSounds();
     }
     differencesControlScript& control() {
