@@ -1,5 +1,6 @@
 #include "drag/bag.h"
 #include "drag/drag_members.h"
+#include "drag/first_aid.h"
 #include "drag/identity_card.h"
 #include "drag/pictures.h"
 #include "drag/plane.h"
@@ -33,6 +34,8 @@ void registerDragBehaviours(Registry& r) {
     SP_REGISTER(r, mainForestScript);
     SP_REGISTER(r, ControlPlantingScript);
     SP_REGISTER(r, correctPlaceToPlantScript);
+    SP_REGISTER(r, betadineTriggerScript);
+    SP_REGISTER(r, handScript);
     SP_REGISTER(r, qdControlmainScript);
     SP_REGISTER(r, imazMainConrtolscript);
     SP_REGISTER(r, kadaControlScript);
