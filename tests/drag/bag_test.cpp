@@ -9,15 +9,13 @@
 #include "frame/level_controller.h"
 #include "frame/progress.h"
 #include "frame/slide_show.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
 
-class BagScene : public DragTest {
+class BagScene : public SceneTest {
   protected:
-    BagScene() { mainSceneStarsScript::completedLevels.fill(false); }
-    ~BagScene() override { mainSceneStarsScript::completedLevels.fill(false); }
 
     static json sceneData() {
         std::ifstream in(std::string(STARPATH_SOURCE_DIR) + "/scenes/03-bag.json");
@@ -28,7 +26,7 @@ class BagScene : public DragTest {
         json s = sceneData();
         for (auto& o : s["objects"])
             if (o.value("tag", "") == tag) o["active"] = false;
-        loadScene(s);
+        loadScene(s, 3);
     }
     bagMainControlScript& control() {
         return obj("ControlGameObject").behaviour<bagMainControlScript>();
@@ -58,7 +56,7 @@ TEST_F(BagScene, NothingToPackEndsOnTheFirstFrameAndOnlyOnce) {
 }
 
 TEST_F(BagScene, AWrongThingUnderTheFingerVanishesAtTheEnding) {
-    loadScene(sceneData());
+    loadScene(sceneData(), 3);
     obj("instructionPanel").setActive(false);
     grab("cat");
     carryTo({1, 1, 0});
@@ -77,7 +75,7 @@ TEST_F(BagScene, InactiveThingsAreNeitherCountedNorRemoved) {
     json s = sceneData();
     for (auto& o : s["objects"])
         if (o["id"] == "books" || o["id"] == "cat") o["active"] = false;
-    loadScene(s);
+    loadScene(s, 3);
     EXPECT_EQ(control().counter, 4);
     EXPECT_EQ(control().listOfNotobject.size(), 3u);
     control().counter = 0;
@@ -90,7 +88,7 @@ TEST_F(BagScene, InactiveThingsAreNeitherCountedNorRemoved) {
 // the last one, every thing starts away from the bag, the right ones can drop in, and
 // the pictures are all seen before the win panel covers them.
 TEST_F(BagScene, SceneDataMatchesItsBarAndItsSlideShow) {
-    loadScene(sceneData());
+    loadScene(sceneData(), 3);
     auto& bar = obj("counterBar").behaviour<linearCounterScript>();
     EXPECT_EQ(bar.maxCount, float(control().listOftobject.size()));
     EXPECT_EQ(obj("counterBarSteps").image->sprite.name,
