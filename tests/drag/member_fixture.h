@@ -246,14 +246,14 @@ class DragMembers : public SceneTest {
               behaviourOn("editBarScript", false),
               behaviourOn("hideArrowScript", false, {{"hideArrow", 0}}),
               behaviourOn("haweyaControlScript", false), behaviourOn("mainForestScript", false),
-              behaviourOn("ControlPlantingScript", false), behaviourOn("qdControlmainScript"),
-              behaviourOn("imazMainConrtolscript"), behaviourOn("kadaControlScript"),
-              behaviourOn("letterControlScript"), behaviourOn("findInDarkControlScript")}}};
+              behaviourOn("ControlPlantingScript", false), behaviourOn("qdControlmainScript", false),
+              behaviourOn("imazMainConrtolscript", false), behaviourOn("kadaControlScript", false),
+              behaviourOn("letterControlScript", false), behaviourOn("findInDarkControlScript")}}};
         json objects = {control,
                         {{"id", "sparkles"}, {"particles", json::object()}},
                         {{"id", "place"}, {"position", {kPlace.x, kPlace.y, kPlace.z}}},
                         item,
-                        {{"id", "plane"}, {"behaviours", {behaviourOn("PlaneScript")}}},
+                        {{"id", "plane"}, {"behaviours", {behaviourOn("PlaneScript", false)}}},
                         {{"id", "fx"}, {"particles", json::object()}},
                         {{"id", "voice"}, {"audio", json::object()}},
                         {{"id", "next"}, {"active", false}},
