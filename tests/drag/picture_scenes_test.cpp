@@ -1,0 +1,95 @@
+// The scene data of the puzzle, picture and word activities, one table: each scene holds as
+// many items as its controller counts, every item has a place of its own that it must really
+// be carried to, and what the child touches lies on the screen.
+#include <set>
+
+#include "drag/drag_members.h"
+#include "drag/pictures.h"
+#include "tests/drag/drag_harness.h"
+
+namespace sp::test {
+namespace {
+
+struct SceneRow {
+    int index;
+    std::string controller, member;
+    int count;
+    std::string sparkle;  // the controller's sparkle object, by its field
+};
+
+const std::vector<SceneRow> kScenes = {
+    {7, "qdControlmainScript", "dragPuzzlePieceScript", 5, "sparkles"},
+};
+
+class PictureScenes : public DragTest, public ::testing::WithParamInterface<SceneRow> {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(engine->loadScene(GetParam().index), "");
+        frame();
+    }
+    std::vector<GameObject*> items() {
+        std::vector<GameObject*> out;
+        for (auto& o : engine->objects())
+            if (o->behaviourByClass(GetParam().member)) out.push_back(o.get());
+        return out;
+    }
+    GameObject* destinationOf(GameObject* item) {
+        return field(item->name, GetParam().member, "destination").is_string()
+                   ? engine->find(field(item->name, GetParam().member, "destination"))
+                   : nullptr;
+    }
+    static bool onScreen(Vec3 p, float margin) {
+        return std::fabs(p.x) < 5.f * 16 / 9 - margin && std::fabs(p.y) < 5.f - margin;
+    }
+};
+
+TEST_P(PictureScenes, ItemsMatchTheCounterAndEachNeedsACarryToItsOwnPlace) {
+    const SceneRow& row = GetParam();
+    EXPECT_EQ(field("ControlGameObject", row.controller, "counter"), row.count);
+    auto all = items();
+    ASSERT_EQ(all.size(), size_t(row.count));
+    std::set<GameObject*> places;
+    for (GameObject* it : all) {
+        SCOPED_TRACE(it->name);
+        GameObject* d = destinationOf(it);
+        ASSERT_NE(d, nullptr);
+        places.insert(d);
+        EXPECT_TRUE(onScreen(it->position(), 0.5f));
+        EXPECT_TRUE(onScreen(d->position(), 0.5f));
+        ASSERT_NE(it->collider, nullptr);
+        ASSERT_NE(it->sprite, nullptr);
+        EXPECT_EQ(it->sprite->layer, "Default");
+        // No item starts close enough to any place to be placed by a tap.
+        for (GameObject* other : all)
+            EXPECT_GE(dragDistance(it->position(), destinationOf(other)->position()), 1.0f)
+                << "near the place of " << other->name;
+    }
+    EXPECT_EQ(places.size(), size_t(row.count));
+    // No place catches another's item on the way: places stand apart.
+    for (GameObject* a : places)
+        for (GameObject* b : places)
+            if (a != b) EXPECT_GE(dragDistance(a->position(), b->position()), 1.4f);
+}
+
+TEST_P(PictureScenes, SparklesWaitForTheEndAndTheInstructionSpeaks) {
+    const SceneRow& row = GetParam();
+    GameObject* sparkle = engine->find(field("ControlGameObject", row.controller, row.sparkle));
+    ASSERT_NE(sparkle, nullptr);
+    EXPECT_FALSE(sparkle->activeSelf());
+    // The anthem is the sparkles' own sound, so it starts with them.
+    ASSERT_NE(sparkle->audio, nullptr);
+    EXPECT_TRUE(sparkle->audio->playOnStart);
+    EXPECT_EQ(sparkle->audio->clip.name, "anthem");
+    GameObject& panel = obj("instructionPanel");
+    EXPECT_TRUE(panel.activeSelf());
+    ASSERT_NE(panel.audio, nullptr);
+    const json* said = engine->assets().sound(panel.audio->clip.name);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->value("kind", ""), "speech");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PictureScenes, ::testing::ValuesIn(kScenes),
+                         [](const auto& info) { return "scene" + std::to_string(info.param.index); });
+
+}  // namespace
+}  // namespace sp::test
