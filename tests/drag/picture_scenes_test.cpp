@@ -5,7 +5,7 @@
 
 #include "drag/drag_members.h"
 #include "drag/pictures.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
@@ -21,12 +21,9 @@ const std::vector<SceneRow> kScenes = {
     {7, "qdControlmainScript", "dragPuzzlePieceScript", 5, "sparkles"},
 };
 
-class PictureScenes : public DragTest, public ::testing::WithParamInterface<SceneRow> {
+class PictureScenes : public SceneTest, public ::testing::WithParamInterface<SceneRow> {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(engine->loadScene(GetParam().index), "");
-        frame();
-    }
+    void SetUp() override { loadRealScene(GetParam().index); }
     std::vector<GameObject*> items() {
         std::vector<GameObject*> out;
         for (auto& o : engine->objects())

@@ -5,7 +5,7 @@
 
 #include "frame/level_controller.h"
 #include "frame/progress.h"
-#include "tests/drag/drag_harness.h"
+#include "tests/harness/scene_harness.h"
 
 namespace sp::test {
 namespace {
@@ -33,11 +33,8 @@ const std::vector<Controller> kControllers = {
     {"letterControlScript", "sparkles", "CallyouWin", 3, false, counterOf<letterControlScript>},
 };
 
-class ControllerScene : public DragTest {
+class ControllerScene : public SceneTest {
   protected:
-    ControllerScene() { mainSceneStarsScript::completedLevels.fill(false); }
-    ~ControllerScene() override { mainSceneStarsScript::completedLevels.fill(false); }
-
     // The activity frame with the controller on its control object, the sparkle object and
     // the finished picture.
     void loadWithCounter(const Controller& c, int counter) {
