@@ -92,7 +92,7 @@ bool Scheduler::runDue() {
             if (done) sequences_.erase(sequences_.begin() + long(i));
             if (step) e_.invoke(*b, "sequence", step);
             if (e_.loadPendingNow()) return false;
-            if (done) break;
+            // A finished sequence was erased: the next one now stands at i and is due too.
         }
     }
     for (size_t i = 0; i < delayedDestroy_.size();) {

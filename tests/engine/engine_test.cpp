@@ -534,6 +534,17 @@ TEST_F(EngineTest, TimedSequenceWaitsInGameTime) {
     EXPECT_EQ(steps, (Strings{"one", "two", "three"}));
 }
 
+// Sequences that end in the same frame do not hold back the ones listed after them.
+TEST_F(EngineTest, SequencesEndingTogetherLetTheNextOnesRunOnTime) {
+    load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a"}}]}]})");
+    frames(1);
+    Strings steps;
+    for (const char* n : {"x", "y", "z"})
+        rec("a").runSequence({{1.f / 60, [&steps, n] { steps.push_back(n); }}});
+    frames(1);
+    EXPECT_EQ(steps, (Strings{"x", "y", "z"}));
+}
+
 TEST_F(EngineTest, ParticleEmitterMovesAndPlays) {
     load(R"({"objects": [{"id": "p", "name": "p", "particles": {"burst": 12, "life": 0.5}}]})");
     GameObject& p = obj("p");
