@@ -112,6 +112,46 @@ TEST_F(FrameBarsTest, RequestFlagsCountOncePerFrameFillBeforeUnfill) {
     EXPECT_TRUE(shown("youLosePanel"));
 }
 
+// Successes that fall in one frame each step the bar when asked for through the requests;
+// the full bar still wins once, and an emptying unfill still loses.
+TEST_F(FrameBarsTest, CountedRequestsStepOncePerSuccess) {
+    loadCounter(0.5f);
+    auto& edit = beh<editBarScript>("ControlGameObject");
+    edit.requestFill();
+    edit.requestFill();
+    EXPECT_TRUE(edit.editbar);
+    EXPECT_EQ(counter().counter, 0.f);
+    frames(1);
+    EXPECT_EQ(counter().counter, 2.f);
+    frames(1);
+    EXPECT_EQ(counter().counter, 2.f);  // nothing left over for the next frame
+
+    // A counted request and a direct write in one frame: the requests are the count.
+    edit.requestFill();
+    edit.editbar = true;
+    frames(1);
+    EXPECT_EQ(counter().counter, 3.f);
+    EXPECT_TRUE(flag3());
+    run(0.6f);
+    EXPECT_TRUE(shown("youWinPanel"));
+}
+
+TEST_F(FrameBarsTest, CountedUnfillsComeAfterTheFillsAndLoseFromTheLastStep) {
+    loadCounter(0);
+    auto& edit = beh<editBarScript>("ControlGameObject");
+    edit.requestFill();
+    frames(1);
+    // One more and two fewer in one frame: 2, then 1, then empty from the last step.
+    edit.requestUnfill();
+    edit.requestFill();
+    edit.requestUnfill();
+    frames(1);
+    EXPECT_EQ(counter().counter, 0.f);
+    EXPECT_FALSE(edit.editbarReversely);
+    run(1.1f);
+    EXPECT_TRUE(shown("youLosePanel"));
+}
+
 TEST_F(FrameBarsTest, TimerRunsInGameTimeAndKeepsAskingForTimeUp) {
     loadTimer(2);
     run(1);
