@@ -6,6 +6,7 @@
 #include "motion/register.h"
 #include "platform/register.h"
 #include "search/register.h"
+#include "vehicles/register.h"
 
 namespace sp {
 
@@ -17,6 +18,7 @@ void registerGameBehaviours(Registry& r) {
     registerSearchBehaviours(r);
     registerPlatformBehaviours(r);
     registerMotionBehaviours(r);
+    registerVehicleBehaviours(r);
 }
 
 void restoreProgress(const PrefsStore& store) { mainSceneStarsScript::restoreRecorded(store); }
