@@ -18,7 +18,7 @@ class ShipScene : public VehicleTest {
         json s = sceneFile("17-ships.json");
         if (!spawner) objectIn(s, "boatSpawner").erase("behaviours");
         s["overrides"]["ControlGameObject"]["behaviours"][2]["fields"]["counter"] = counter;
-        loadScene(s);
+        loadScene(s, 17);
     }
     GameObject& ship(Vec3 at) { return clone("boat", at); }
     newShipControlScript& sc(GameObject& o) { return o.behaviour<newShipControlScript>(); }
@@ -219,7 +219,7 @@ TEST_F(ShipScene, WavesSwayAboutTheMiddleEachAtItsOwnPace) {
         return json{{"id", id}, {"name", id}, {"position", {4, -1.5, 0}},
                     {"behaviours", {{{"class", "waveScript"}, {"fields", {{"direction", direction}}}}}}};
     };
-    load({wave("plus", 1), wave("minus", -1), wave("still", 0), wave("other", 1)});
+    loadObjects({wave("plus", 1), wave("minus", -1), wave("still", 0), wave("other", 1)});
     auto& p = obj("plus").behaviour<waveScript>();
     auto& m = obj("minus").behaviour<waveScript>();
     // Each draws its own pace and size; given the same draws, -1 mirrors +1.
