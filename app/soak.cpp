@@ -1,6 +1,6 @@
 #include "app/soak.h"
 
-#include "app/session.h"
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
+#include "app/session.h"
 
 namespace sp {
 
@@ -227,8 +227,8 @@ bool Soak::check(long event) {
     }
     std::size_t n = engine_->objects().size() + engine_->templates().size();
     if (n > kMaxObjects) {
-        out_ << "soak: event " << event << " in scene " << engine_->activeSceneIndex() << ": "
-             << n << " objects: they pile up" << std::endl;
+        out_ << "soak: event " << event << " in scene " << engine_->activeSceneIndex() << ": " << n
+             << " objects: they pile up" << std::endl;
         return false;
     }
     return true;
@@ -247,13 +247,14 @@ int Soak::run(long events) {
             if (!restart()) return alarm(0), 1;
         }
         if (e == events / 10) baseKb_ = residentKb();
-        if (e % 20000 == 0) out_ << "soak: " << e << " events, " << frames_ << " frames" << std::endl;
+        if (e % 20000 == 0)
+            out_ << "soak: " << e << " events, " << frames_ << " frames" << std::endl;
     }
     alarm(0);
     long grown = baseKb_ < 0 ? 0 : residentKb() - baseKb_;
     out_ << "soak: " << events << " events, " << frames_ << " frames, " << loads_
-         << " scene loads, " << restarts_ << " restarts, memory " << residentKb() / 1024 << " MB (" << grown / 1024
-         << " MB since the first tenth)" << std::endl;
+         << " scene loads, " << restarts_ << " restarts, memory " << residentKb() / 1024 << " MB ("
+         << grown / 1024 << " MB since the first tenth)" << std::endl;
     if (unbuilt_ > 0)
         out_ << "soak: " << unbuilt_ << " times a scene not built yet was asked for" << std::endl;
     if (grown > kMaxGrowthKb) {

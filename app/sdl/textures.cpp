@@ -201,6 +201,18 @@ void Textures::adopt(std::vector<Drawn> drawn) {
     }
 }
 
+std::vector<Textures::Want> Textures::missing(const std::vector<Want>& wants) {
+    std::vector<Want> out;
+    for (const Want& want : wants) {
+        if (!catalog_.picture(want.name)) continue;
+        int w, h;
+        sizeFor(want.w, want.h, w, h);
+        auto it = pictures_.find(want.name);
+        if (it == pictures_.end() || !fitting(it->second, w, h)) out.push_back(want);
+    }
+    return out;
+}
+
 void Textures::prepare(const std::vector<Want>& wants) {
     std::vector<Want> described;
     for (const Want& want : wants) {

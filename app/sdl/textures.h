@@ -54,6 +54,8 @@ class Textures {
                                       PictureCache* cache, const std::vector<Want>& wants,
                                       const Skip& skip = {});
     void adopt(std::vector<Drawn> drawn);
+    // Those of wants that are described and not built yet at their size.
+    std::vector<Want> missing(const std::vector<Want>& wants);
 
     void dropAll();                // the renderer lost its textures
     void sceneChanged();           // keeps the pictures the budget allows, drops the texts

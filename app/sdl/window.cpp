@@ -59,13 +59,15 @@ class SceneMark {
     bool first_ = true;
 };
 
-// The pictures a scene can show, at the sizes they are drawn.
-std::vector<Textures::Want> wantsOf(const Engine& e, const Viewport& vp) {
+// The pictures a scene can show, at the sizes they are drawn: those of its active objects
+// (shown at once) into now, those of hidden objects and templates into later.
+void wantsOf(const Engine& e, const Viewport& vp, std::vector<Textures::Want>& now,
+             std::vector<Textures::Want>& later) {
     float ppu = e.pixelsPerUnit() * vp.scale;
-    std::vector<Textures::Want> wants;
     for (auto* list : {&e.objects(), &e.templates()})
         for (auto& sp : *list) {
             const GameObject& o = *sp;
+            auto& wants = list == &e.objects() && o.activeInHierarchy() ? now : later;
             Vec3 sc = o.lossyScale();
             if (!o.isUI && o.sprite) {
                 float w = std::fabs(o.sprite->size.x * sc.x) * ppu,
@@ -83,11 +85,44 @@ std::vector<Textures::Want> wantsOf(const Engine& e, const Viewport& vp) {
                 if (w >= 1 && h >= 1) wants.push_back({o.image->sprite.name, w, h});
             }
         }
-    return wants;
 }
 
 // Builds the textures a scene can show before its first frame, so play never stutters.
-void prewarm(const Engine& e, Textures& tex, const Viewport& vp) { tex.prepare(wantsOf(e, vp)); }
+void prewarm(const Engine& e, Textures& tex, const Viewport& vp) {
+    std::vector<Textures::Want> wants;
+    wantsOf(e, vp, wants, wants);
+    tex.prepare(wants);
+}
+
+// In the window a new scene waits only for the pictures it shows at once; the ones it may
+// show later are made on other cores meanwhile and taken in when they are ready (one
+// needed before that is made on the spot, as any other).
+class LaterPictures {
+  public:
+    LaterPictures(const AssetCatalog& catalog, Fonts& fonts, PictureCache* cache)
+        : catalog_(catalog), fonts_(fonts), cache_(cache) {}
+    ~LaterPictures() {
+        if (job_.valid()) job_.wait();
+    }
+    void start(Textures& tex, std::vector<Textures::Want> wants) {
+        if (job_.valid()) tex.adopt(job_.get());
+        wants = tex.missing(wants);
+        if (wants.empty()) return;
+        job_ = std::async(std::launch::async, [this, wants = std::move(wants)] {
+            return Textures::drawAll(catalog_, fonts_, cache_, wants);
+        });
+    }
+    void takeReady(Textures& tex) {
+        if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            tex.adopt(job_.get());
+    }
+
+  private:
+    const AssetCatalog& catalog_;
+    Fonts& fonts_;
+    PictureCache* cache_;
+    std::future<std::vector<Textures::Drawn>> job_;
+};
 
 SDL_Surface* readPixels(SDL_Renderer* r) {
     int w = 0, h = 0;
@@ -300,11 +335,11 @@ int runWindowed(const Options& opts) {
         // The first scene's pictures are drawn (or read from the cache) while the window opens.
         Fonts fonts(sayError);
         PictureCache cache(PictureCache::defaultDir(), sayError);
-        auto early = std::async(
-            std::launch::async,
-            [&engine, &fonts, &cache, wants = wantsOf(*engine, Viewport::fit(ww, wh, logical))] {
-                return Textures::drawAll(engine->assets(), fonts, &cache, wants);
-            });
+        std::vector<Textures::Want> firstNow, firstLater;
+        wantsOf(*engine, Viewport::fit(ww, wh, logical), firstNow, firstLater);
+        auto early = std::async(std::launch::async, [&engine, &fonts, &cache, &firstNow] {
+            return Textures::drawAll(engine->assets(), fonts, &cache, firstNow);
+        });
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_Window* window = SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED,
@@ -339,6 +374,7 @@ int runWindowed(const Options& opts) {
         {
             Textures tex(r, engine->assets(), fonts, sayError, &cache);
             tex.adopt(early.get());
+            LaterPictures later(engine->assets(), fonts, &cache);
             setIcon(window, *engine, fonts);
             Renderer painter(r, tex);
             DeviceInput input;
@@ -486,8 +522,12 @@ int runWindowed(const Options& opts) {
                 if (switched) {
                     tex.sceneChanged();
                     tex.beginFrame(1 << 20);
-                    prewarm(*engine, tex, vp);
+                    std::vector<Textures::Want> now, rest;
+                    wantsOf(*engine, vp, now, rest);
+                    tex.prepare(now);
+                    later.start(tex, std::move(rest));
                 }
+                later.takeReady(tex);
                 // Paused, the picture stands still: it is drawn again only when uncovered, and
                 // never while nobody can see it.
                 bool visible = !minimized && !hidden && !background;
