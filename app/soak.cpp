@@ -257,6 +257,11 @@ int Soak::run(long events) {
          << grown / 1024 << " MB since the first tenth)" << std::endl;
     if (unbuilt_ > 0)
         out_ << "soak: " << unbuilt_ << " times a scene not built yet was asked for" << std::endl;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory aside on purpose, so the figure above is its
+    // quarantine, not the game; leaks are its own check.
+    grown = 0;
+#endif
     if (grown > kMaxGrowthKb) {
         out_ << "soak: memory grew by " << grown / 1024 << " MB: something is kept for ever"
              << std::endl;
