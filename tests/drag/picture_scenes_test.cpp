@@ -19,6 +19,7 @@ struct SceneRow {
 
 const std::vector<SceneRow> kScenes = {
     {7, "qdControlmainScript", "dragPuzzlePieceScript", 5, "sparkles"},
+    {8, "imazMainConrtolscript", "dragPuzzleImazScript", 5, "sparkleParticleSystem"},
 };
 
 class PictureScenes : public SceneTest, public ::testing::WithParamInterface<SceneRow> {
@@ -77,10 +78,10 @@ TEST_P(PictureScenes, SparklesWaitForTheEndAndTheInstructionSpeaks) {
     ASSERT_NE(sparkle->audio, nullptr);
     EXPECT_TRUE(sparkle->audio->playOnStart);
     EXPECT_EQ(sparkle->audio->clip.name, "anthem");
-    GameObject& panel = obj("instructionPanel");
-    EXPECT_TRUE(panel.activeSelf());
-    ASSERT_NE(panel.audio, nullptr);
-    const json* said = engine->assets().sound(panel.audio->clip.name);
+    EXPECT_TRUE(obj("instructionPanel").activeSelf());
+    GameObject& voice = obj("instructions");
+    ASSERT_NE(voice.audio, nullptr);
+    const json* said = engine->assets().sound(voice.audio->clip.name);
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(said->value("kind", ""), "speech");
 }
