@@ -1,6 +1,7 @@
 #include "search/register.h"
 #include "search/differences.h"
 #include "search/find_in_dark.h"
+#include "search/soldiers.h"
 
 namespace sp {
 
@@ -9,6 +10,8 @@ void registerSearchBehaviours(Registry& r) {
     SP_REGISTER(r, differencesControlScript);
     SP_REGISTER(r, findInDarkControlScript);
     SP_REGISTER(r, dragAyatScript);
+    SP_REGISTER(r, hidingSoldierControlScript);
+    SP_REGISTER(r, cachSoldierScript);
 }
 
 }  // namespace sp
