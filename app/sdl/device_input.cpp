@@ -222,6 +222,7 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
                     int(key(SDL_SCANCODE_LEFT) || key(SDL_SCANCODE_A)));
     float v = float(int(key(SDL_SCANCODE_UP) || key(SDL_SCANCODE_W)) -
                     int(key(SDL_SCANCODE_DOWN) || key(SDL_SCANCODE_S)));
+    const Vec2 arrows{h, v};  // the keyboard's alone: on a desktop they tilt too
     bool jump = key(SDL_SCANCODE_SPACE);
     bool fire = key(SDL_SCANCODE_LCTRL) || key(SDL_SCANCODE_RETURN) || key(SDL_SCANCODE_KP_ENTER);
     tappedScans_.clear();
@@ -270,9 +271,18 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     } else {
         bool have = false;
         accel_ = sensorReading(have);
+        if (!have) {
+            // No sensor: the arrow keys tip the device, easing in and out like a hand would.
+            Vec2 want = arrows * kKeyTilt;
+            Vec2 d = want - keyTilt_;
+            float step = kKeyTiltRate * dt;
+            keyTilt_ = d.length() <= step ? want : keyTilt_ + d.normalized() * step;
+            float z2 = std::max(0.f, 1 - keyTilt_.x * keyTilt_.x - keyTilt_.y * keyTilt_.y);
+            accel_ = {keyTilt_.x, keyTilt_.y, -std::sqrt(z2)};
+        }
     }
     raw.acceleration = accel_;
-    if (tilting_ || shake_ > 0)
+    if (tilting_ || shake_ > 0 || keyTilt_ != Vec2{})
         indicator_ = 1;
     else
         indicator_ = std::max(0.f, indicator_ - dt * 2.5f);

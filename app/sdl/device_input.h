@@ -24,6 +24,8 @@ class DeviceInput {
   public:
     static constexpr float kTiltPixelsPerG = 240;  // mouse travel for a full tilt
     static constexpr float kShakeSeconds = 0.4f;
+    static constexpr float kKeyTilt = 0.5f;      // g of tilt an arrow key gives
+    static constexpr float kKeyTiltRate = 2.5f;  // g a second it eases by
 
     DeviceInput();
     ~DeviceInput();
@@ -76,6 +78,7 @@ class DeviceInput {
 
     bool tilting_ = false;
     Vec2 tiltAnchor_;
+    Vec2 keyTilt_;  // the arrow keys' tilt, where there is no sensor
     float shake_ = 0;
     bool shakeHeld_ = false;
     long shakeStep_ = 0;
