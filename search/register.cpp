@@ -2,6 +2,7 @@
 #include "search/differences.h"
 #include "search/find_in_dark.h"
 #include "search/soldiers.h"
+#include "search/toys.h"
 
 namespace sp {
 
@@ -12,6 +13,8 @@ void registerSearchBehaviours(Registry& r) {
     SP_REGISTER(r, dragAyatScript);
     SP_REGISTER(r, hidingSoldierControlScript);
     SP_REGISTER(r, cachSoldierScript);
+    SP_REGISTER(r, toysCollectScript);
+    SP_REGISTER(r, collectBombsMainScript);
 }
 
 }  // namespace sp
