@@ -26,7 +26,7 @@ struct DragTraits {
     Snap snap = Snap::Double;
     double snapDistance = 0.7;
     bool placeMustBeActive = false;
-    bool showsPlace = false;  // the place shows while held and hides on a fly-back
+    bool showsPlace = false;  // the place shows while held; hides on a fly-back or a tap
     bool sounds = true;       // own audio source, carrySound at a drag's start
     bool fliesBack = true;    // false: stays wherever it is let go
 };
@@ -100,9 +100,13 @@ class DragItem : public Behaviour {
     }
 
     void pointerReleased() override {
-        // A tap that never became a drag shrinks back to rest.
-        if constexpr (T.scales && T.live != Live::None)
-            if (isLive() && !dragged) gameObject().setScale(initialScale);
+        // A tap that never became a drag shrinks back to rest, and the place shown while
+        // it was held goes again.
+        if constexpr (T.live != Live::None && (T.scales || T.showsPlace)) {
+            if (!isLive() || dragged) return;
+            if constexpr (T.scales) gameObject().setScale(initialScale);
+            if constexpr (T.showsPlace) destination->setActive(false);
+        }
     }
 
     void dragBegan(const PointerEvent&) override {

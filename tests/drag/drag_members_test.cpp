@@ -13,6 +13,26 @@ namespace {
 using DragMemberActions = DragMembers;
 const json kHiddenPlace = {{"place", {{"active", false}}}};
 
+TEST_F(DragMemberActions, APlaceShownOnAPressGoesAgainOnATap) {
+    for (const char* cls : {"dragPieceScript", "dragRockTntScript", "newPartsSchoolDragScript"}) {
+        SCOPED_TRACE(cls);
+        loadMember(member(cls), kHiddenPlace);
+        for (int tap = 0; tap < 2; ++tap) {
+            press(kStart);
+            EXPECT_TRUE(obj("place").activeSelf());
+            release();
+            EXPECT_FALSE(obj("place").activeSelf());
+        }
+        // Once placed the item takes no more presses: its place stays as placing left it.
+        bool shownWhenPlaced = std::string(cls) == "dragRockTntScript";
+        letGoAt(member(cls), kPlace);
+        ASSERT_TRUE(dead(member(cls)));
+        EXPECT_EQ(obj("place").activeSelf(), shownWhenPlaced);
+        tap(kPlace);
+        EXPECT_EQ(obj("place").activeSelf(), shownWhenPlaced);
+    }
+}
+
 TEST_F(DragMemberActions, SchoolRubbleLandsOnThePlaceLineSideBySide) {
     std::set<float> xs;
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
