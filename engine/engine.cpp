@@ -185,7 +185,12 @@ Vec3 Engine::screenToWorld(Vec2 s, float depth) const {
 // ---- audio ----
 
 void Engine::playSource(AudioSource& src, const AudioClip& clip) {
-    if (clip.empty()) return;
+    if (clip.empty()) {
+        // A behaviour playing nothing met an empty reference; a source that comes on with
+        // no start clip just stays silent.
+        if (inHook_) throw BrokenRef(clip.fieldName ? clip.fieldName : "clip", "no sound clip set");
+        return;
+    }
     if (src.channel < 0) src.channel = audio_->openChannel();
     soundsStarted_.push_back(clip.name);
     src.playing = true;

@@ -125,6 +125,8 @@ public:
     // Presses a UI button as a click would; false when it is not there to press.
     bool clickButton(GameObject& buttonObject);
     GameObject* uiObjectAt(Vec2 screen) const;
+    // True while a hook, scheduled call or button operation of a behaviour runs.
+    bool inHook() const { return inHook_; }
     // While a panel ("modal" image) is shown, touches reach only the UI inside panels.
     bool heldBehindPanel(const GameObject& o) const;
 

@@ -208,9 +208,9 @@ struct FieldCodec<Sprite> {
         v.name = j.get<std::string>();
     }
     static nlohmann::json dump(const Sprite& v) { return v.empty() ? "none" : v.name; }
-    static void bind(Sprite&, const char*) {}
+    static void bind(Sprite& v, const char* n) { v.fieldName = n; }
     static void objects(const Sprite&, std::vector<GameObject*>&) {}
-    static void copy(const Sprite& a, Sprite& b, const Remap&) { b = a; }
+    static void copy(const Sprite& a, Sprite& b, const Remap&) { b.name = a.name; }
 };
 
 template <>
@@ -224,9 +224,9 @@ struct FieldCodec<AudioClip> {
         v.name = j.get<std::string>();
     }
     static nlohmann::json dump(const AudioClip& v) { return v.empty() ? "none" : v.name; }
-    static void bind(AudioClip&, const char*) {}
+    static void bind(AudioClip& v, const char* n) { v.fieldName = n; }
     static void objects(const AudioClip&, std::vector<GameObject*>&) {}
-    static void copy(const AudioClip& a, AudioClip& b, const Remap&) { b = a; }
+    static void copy(const AudioClip& a, AudioClip& b, const Remap&) { b.name = a.name; }
 };
 
 template <class E>

@@ -41,6 +41,8 @@ std::shared_ptr<GameObject> ObjRef::shared() const {
     return p && !p->destroyed ? p : nullptr;
 }
 
+bool brokenRefsStopHooks() { return Engine::exists() && Engine::current().inHook(); }
+
 GameObject* ObjRef::require() const {
     GameObject* o = get();
     if (!o) throw BrokenRef(fieldName ? fieldName : "?", "empty or destroyed");

@@ -66,16 +66,32 @@ public:
     ObjRef obj;
 };
 
-// Asset references by name: pictures and sound clips described in assets/.
+// Inside a hook, using an empty scene-set reference is a broken scene: the hook stops.
+bool brokenRefsStopHooks();
+
+// Asset references by name: pictures and sound clips described in assets/. A scene-set
+// one knows its field, so that using it empty names it in the broken-reference line.
 struct Sprite {
     std::string name;
+    const char* fieldName = nullptr;
     bool empty() const { return name.empty(); }
-    bool operator==(const Sprite&) const = default;
+    bool operator==(const Sprite& o) const { return name == o.name; }
+    Sprite() = default;
+    Sprite(const Sprite&) = default;
+    // Showing a picture from an empty field (yellowStars left out) is a broken reference.
+    Sprite& operator=(const Sprite& o) {
+        if (o.empty() && o.fieldName && brokenRefsStopHooks())
+            throw BrokenRef(o.fieldName, "no picture set");
+        name = o.name;
+        fieldName = o.fieldName;
+        return *this;
+    }
 };
 struct AudioClip {
     std::string name;
+    const char* fieldName = nullptr;
     bool empty() const { return name.empty(); }
-    bool operator==(const AudioClip&) const = default;
+    bool operator==(const AudioClip& o) const { return name == o.name; }
 };
 
 // ---- components ----

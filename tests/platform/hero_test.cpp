@@ -244,6 +244,7 @@ TEST_F(HeroTest, EnemyTurnsAtAWallAndWalksBackAtTheSameSpeed) {
 TEST_F(HeroTest, EnemyRemovesAHeroAheadAndSparesOneBehind) {
     json h = hero("newBoyScript", {1.3f, 0});
     h["body"]["gravityScale"] = 0;
+    h["behaviours"][0]["fields"]["deathSound"] = "buzz";  // an empty clip is a broken scene
     loadObjects({enemy("star", {0, 0}, 1), h, box("wallL", {-3, 0}, {1, 2})});
     frames(20);
     EXPECT_EQ(engine->find("boy"), nullptr);
