@@ -57,7 +57,9 @@ TEST_F(Differences, EitherMemberFindsThePairAndTheBurstPlaysAtItsOwnCircle) {
             EXPECT_TRUE(burst().isPlaying());
             EXPECT_NEAR(obj("sparkles").position().x, obj(circle).position().x, 1e-4);
         }
-        EXPECT_EQ(takeSounds(), std::vector<std::string>{"diff-found"});
+        // The burst's sound is the chime again (one source: a sound of its own would cut it).
+        std::vector<std::string> chimes(c.leftEdge ? 1 : 2, "diff-found");
+        EXPECT_EQ(takeSounds(), chimes);
         EXPECT_EQ(control().counter, 5 - found);
         EXPECT_EQ(barCount(), float(found));
         EXPECT_FALSE(m.collider->enabled());
