@@ -63,6 +63,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--scene") {
             e = number(0, 99, n);
             o.scene = int(n);
+            o.sceneGiven = true;
         } else if (a == "--frames") {
             e = number(0, 100000000, n);
             o.frames = int(n);
@@ -97,6 +98,9 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
         if (!o.runFile.empty() || !o.screenshot.empty()) return "--soak plays on its own: leave out --run and --screenshot";
         o.headless = true;
     }
+    // Headless with nothing to play would exit at once having done nothing.
+    if (o.headless && o.runFile.empty() && o.frames < 0 && o.soak == 0 && !o.help && !o.helpScript)
+        return "--headless needs --run FILE or --frames N";
     return "";
 }
 

@@ -11,6 +11,7 @@ struct Options {
     std::string runFile;
     long soak = 0;  // events of random input to play headless (0: no soak)
     int scene = 0;
+    bool sceneGiven = false;  // --scene was on the command line
     int frames = -1;  // -1: run until quit (windowed) / 0 frames (headless without script)
     std::optional<unsigned> seed;
     std::string prefsPath;

@@ -46,10 +46,20 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     return e;
 }
 
+std::string missingStartScene(const Options& opts, const Engine& engine) {
+    if (!opts.sceneGiven || !engine.scenePath(opts.scene).empty()) return "";
+    return "--scene " + std::to_string(opts.scene) + ": no scene file has that build index in " +
+           engine.options().scenesDir;
+}
+
 int runHeadless(const Options& opts) {
     if (opts.soak > 0) return Soak(opts, std::cout).run(opts.soak);
     auto engine = makeEngine(opts);
     if (!engine->assetsError().empty()) return 1;
+    if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
+        std::cerr << "starpath: " << m << std::endl;
+        return 2;
+    }
     if (!opts.runFile.empty()) {
         std::ifstream in(opts.runFile);
         if (!in) {

@@ -13,6 +13,8 @@ std::string dataDir();
 // An engine with the game's classes, folders, seed and prefs store as the options say.
 // Problems that leave the game running (a corrupt prefs store) are logged.
 std::unique_ptr<Engine> makeEngine(const Options& opts);
+// "" or the one line saying that --scene names a build index no scene file has.
+std::string missingStartScene(const Options& opts, const Engine& engine);
 int runHeadless(const Options& opts);
 int runWindowed(const Options& opts);  // the SDL front end
 

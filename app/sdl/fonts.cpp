@@ -53,6 +53,15 @@ gfx::Image Fonts::emoji(const std::string& utf8) {
     SDL_Surface* s = TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     gfx::Image img = toImage(s);
     if (s) SDL_FreeSurface(s);
+    // The colour strikes come back premultiplied in a straight-alpha surface: the soft edge
+    // of every emoji would be drawn dark (a seam where two pictures meet, as the cover's
+    // rainbow and its mirror image do).
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            std::uint8_t* p = img.at(x, y);
+            if (p[3] == 0 || p[3] == 255) continue;
+            for (int k = 0; k < 3; ++k) p[k] = std::uint8_t(std::min(255, (p[k] * 255 + p[3] / 2) / p[3]));
+        }
     return img;
 }
 

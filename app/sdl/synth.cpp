@@ -510,8 +510,17 @@ std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
     std::string e = spoken
                         ? speech(desc, out, assetsDir)
                         : synthOne(desc, out, 0);
-    if (!e.empty()) out.clear();
-    return e;
+    if (!e.empty()) {
+        out.clear();
+        return e;
+    }
+    // Whatever a description asks for, a clip stays below full scale (a thud with a loud
+    // volume would otherwise hit it and crackle).
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    if (peak > kPeak)
+        for (float& v : out) v *= kPeak / peak;
+    return "";
 }
 
 std::vector<std::uint8_t> toWav(const std::vector<float>& samples) {

@@ -10,6 +10,7 @@ namespace sp::sfx {
 
 constexpr int kRate = 44100;
 constexpr float kMaxSeconds = 60;
+constexpr float kPeak = 0.891f;  // -1 dBFS: no synthesised clip goes louder
 
 // "" when the description can be synthesised, else the reason.
 std::string checkSound(const nlohmann::json& desc, const std::string& assetsDir = {});

@@ -294,6 +294,10 @@ int runWindowed(const Options& opts) {
     auto engine = makeEngine(opts);
     Console& con = engine->console();
     if (con.errorCount() > 0 && engine->assets().pictures().empty()) return 1;
+    if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
+        std::fprintf(stderr, "starpath: %s\n", m.c_str());
+        return 2;
+    }
     if (!opts.runFile.empty()) {
         // Play the scenario headless, then draw the state it ends in.
         std::ifstream in(opts.runFile);

@@ -35,7 +35,9 @@ int lineCount(const std::string& s) {
 }  // namespace
 
 TEST(Cli, OptionErrorsAreOneLineAndExitTwo) {
-    for (const char* args : {"--bogus", "--frames", "--frames abc", "--scene -1", "--seed 1.5", "--headless --screenshot x.png"}) {
+    for (const char* args : {"--bogus", "--frames", "--frames abc", "--scene -1", "--seed 1.5", "--headless --screenshot x.png",
+                             "--headless", "--headless --scene 1", "--scene 99 --frames 1 --headless",
+                             "--scene 98 --screenshot x.png"}) {
         Outcome r = run(args);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
         EXPECT_EQ(lineCount(r.out), 1) << args << "\n" << r.out;
@@ -76,9 +78,10 @@ TEST(Cli, BrokenSceneAtStartUpExitsOneWithOneLine) {
     EXPECT_NE(r.out.find("00-broken.json: object 'o': sprite.picture: asset path '../../etc/passwd' leaves assets/"),
               std::string::npos)
         << r.out;
+    // A start scene that no file has is a bad value on the command line.
     Outcome missing = run("--headless --scene 9 --frames 1 --scenes " + dir);
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.out.find("scene 9 does not exist"), std::string::npos) << missing.out;
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.out, "starpath: --scene 9: no scene file has that build index in " + dir + "\n");
 }
 
 TEST(Cli, CorruptPrefsStoreIsReportedAndTheGameRuns) {
