@@ -186,6 +186,18 @@ TEST(Synth, WavHoldsTheSamples) {
     EXPECT_EQ(sample(3), 32767) << "out of range is clamped, never wrapped";
 }
 
+// A description loud enough to reach full scale is brought below it, keeping its shape.
+TEST(Synth, LoudDescriptionsStayBelowFullScale) {
+    for (const char* desc : {R"({"kind": "thud", "duration": 0.4, "volume": 1})",
+                             R"({"kind": "chime", "duration": 0.3, "volume": 1})",
+                             R"({"kind": "mix", "volume": 1, "parts": [{"kind": "thud", "duration": 0.3, "volume": 1},
+                                                          {"kind": "pop", "duration": 0.2, "volume": 1}]})"}) {
+        Stats st = stats(make(desc));
+        EXPECT_LE(st.peak, kPeak) << desc;
+        EXPECT_GT(st.peak, kPeak * 0.9) << desc << " (still loud)";
+    }
+}
+
 // Every sound the game ships synthesises, is heard and never clips.
 TEST(Synth, EveryShippedSoundSynthesises) {
     namespace fs = std::filesystem;
@@ -201,7 +213,7 @@ TEST(Synth, EveryShippedSoundSynthesises) {
             ASSERT_EQ(synthesise(desc, s, assets), "") << f.path().filename() << ": " << name;
             Stats st = stats(s);
             EXPECT_TRUE(st.finite) << name;
-            EXPECT_LE(st.peak, 1.0) << name;
+            EXPECT_LE(st.peak, kPeak) << name;  // below full scale, every one
             EXPECT_GT(st.rms, 0.005) << name;
             EXPECT_LT(st.seconds, 40) << name;
         }
