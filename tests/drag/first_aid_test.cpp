@@ -87,7 +87,7 @@ TEST_F(FirstAidAreas, TheCottonIsSoakedOnceAVisitAndEveryVisitStartsClean) {
     EXPECT_FALSE(betadineTriggerScript::spriteChanged);
     moveThingTo({5, 0, 0});
     EXPECT_EQ(count(takeSounds(), "sparkle"), 1);
-    thing->sprite->sprite = Sprite{"aid-cotton"};
+    thing->sprite->sprite.name = "aid-cotton";
     moveThingTo({-6, 0, 0});
     moveThingTo({5, 0, 0});
     EXPECT_EQ(count(takeSounds(), "sparkle"), 0);
