@@ -1,3 +1,4 @@
+#include "frame/bar_steps.h"
 #include "frame/bars.h"
 #include "frame/effects.h"
 #include "frame/level_controller.h"
@@ -31,6 +32,7 @@ void registerFrameBehaviours(Registry& r) {
     SP_REGISTER(r, panelScript);
     SP_REGISTER(r, detectTouchOnScreenScript);
     SP_REGISTER(r, slideShowScript);
+    SP_REGISTER(r, barStepsScript);
 }
 
 }  // namespace sp
