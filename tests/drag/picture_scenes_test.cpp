@@ -20,6 +20,7 @@ struct SceneRow {
 const std::vector<SceneRow> kScenes = {
     {7, "qdControlmainScript", "dragPuzzlePieceScript", 5, "sparkles"},
     {8, "imazMainConrtolscript", "dragPuzzleImazScript", 5, "sparkleParticleSystem"},
+    {9, "kadaControlScript", "dragPictureScript", 7, "sparkle"},
 };
 
 class PictureScenes : public SceneTest, public ::testing::WithParamInterface<SceneRow> {
@@ -84,6 +85,26 @@ TEST_P(PictureScenes, SparklesWaitForTheEndAndTheInstructionSpeaks) {
     const json* said = engine->assets().sound(voice.audio->clip.name);
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(said->value("kind", ""), "speech");
+}
+
+// Children who cannot read hear each picture's name: a real spoken word, its own.
+using NamingScene = SceneTest;
+
+TEST_F(NamingScene, EveryPictureSaysItsOwnNameAloud) {
+    loadRealScene(9);
+    std::set<std::string> names;
+    for (auto& o : engine->objects()) {
+        auto* p = o->tryBehaviour<dragPictureScript>();
+        if (!p) continue;
+        SCOPED_TRACE(o->name);
+        const json* said = engine->assets().sound(p->myname.name);
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->value("kind", ""), "speech");
+        EXPECT_EQ(said->value("text", ""), std::string(1, char(std::toupper(o->name[0]))) + o->name.substr(1) + "!");
+        names.insert(p->myname.name);
+        ASSERT_NE(p->generalAudioSource->audio, nullptr);
+    }
+    EXPECT_EQ(names.size(), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PictureScenes, ::testing::ValuesIn(kScenes),
