@@ -21,6 +21,7 @@ const std::vector<SceneRow> kScenes = {
     {7, "qdControlmainScript", "dragPuzzlePieceScript", 5, "sparkles"},
     {8, "imazMainConrtolscript", "dragPuzzleImazScript", 5, "sparkleParticleSystem"},
     {9, "kadaControlScript", "dragPictureScript", 7, "sparkle"},
+    {10, "letterControlScript", "dragWordScript", 5, "sparkles"},
 };
 
 class PictureScenes : public SceneTest, public ::testing::WithParamInterface<SceneRow> {
@@ -105,6 +106,25 @@ TEST_F(NamingScene, EveryPictureSaysItsOwnNameAloud) {
         ASSERT_NE(p->generalAudioSource->audio, nullptr);
     }
     EXPECT_EQ(names.size(), 7u);
+}
+
+// A word picked up says itself, and its place shows the same word.
+TEST_F(NamingScene, EveryWordIsSaidWhenPickedUpAndDrawnFaintlyOnItsPlace) {
+    loadRealScene(10);
+    int words = 0;
+    for (auto& o : engine->objects()) {
+        auto* w = o->tryBehaviour<dragWordScript>();
+        if (!w) continue;
+        SCOPED_TRACE(o->name);
+        ++words;
+        const json* said = engine->assets().sound(w->carrySound.name);
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->value("kind", ""), "speech");
+        EXPECT_EQ(w->destination->name, o->name + "Place");
+        EXPECT_EQ(o->sprite->sprite.name, "words-tile-" + o->name);
+        EXPECT_EQ(w->destination->sprite->sprite.name, "words-slot-" + o->name);
+    }
+    EXPECT_EQ(words, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PictureScenes, ::testing::ValuesIn(kScenes),
