@@ -7,6 +7,8 @@
 
 #include "app/scenario.h"
 #include "app/soak.h"
+#include "engine/fields.h"
+#include "engine/files.h"
 #include "game/game.h"
 
 #ifndef STARPATH_DATA_DIR
@@ -52,25 +54,28 @@ std::string missingStartScene(const Options& opts, const Engine& engine) {
            engine.options().scenesDir;
 }
 
+std::string readScenario(const std::string& path, std::string& text) {
+    std::string why = readRegularFile(path, text);
+    return why.empty() ? "" : oneLine("cannot read scenario " + path + ": " + why);
+}
+
 int runHeadless(const Options& opts) {
     if (opts.soak > 0) return Soak(opts, std::cout).run(opts.soak);
     auto engine = makeEngine(opts);
-    if (!engine->assetsError().empty()) return 1;
+    if (!engine->startupError().empty()) return 1;
     if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
         std::cerr << "starpath: " << m << std::endl;
         return 2;
     }
     if (!opts.runFile.empty()) {
-        std::ifstream in(opts.runFile);
-        if (!in) {
-            std::cerr << "starpath: cannot read scenario " << opts.runFile << std::endl;
+        std::string text, why = readScenario(opts.runFile, text);
+        if (!why.empty()) {
+            std::cerr << "starpath: " << why << std::endl;
             return 2;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
         ScenarioRunner runner(*engine, opts.runFile, std::cout);
         runner.startScene = opts.scene;
-        int failed = runner.run(ss.str());
+        int failed = runner.run(text);
         return failed == 0 ? 0 : 1;
     }
     std::string e = engine->loadScene(opts.scene);

@@ -16,6 +16,8 @@ std::unique_ptr<Engine> makeEngine(const Options& opts);
 // "" or the one line saying that --scene names a build index no scene file has.
 std::string missingStartScene(const Options& opts, const Engine& engine);
 int runHeadless(const Options& opts);
+// "" with a scenario file's text, or the line saying why it cannot be played (exit 2).
+std::string readScenario(const std::string& path, std::string& text);
 int runWindowed(const Options& opts);  // the SDL front end
 
 }  // namespace sp

@@ -1,5 +1,8 @@
 #include "engine/assets.h"
 
+#include "engine/fields.h"
+#include "engine/files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -10,11 +13,10 @@ namespace sp {
 namespace fs = std::filesystem;
 
 static std::string readCatalog(const fs::path& file, std::map<std::string, nlohmann::json>& out) {
-    std::ifstream in(file);
-    if (!in) return file.string() + ": cannot be read";
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return file.string() + ": not a JSON object of descriptions by name";
+    nlohmann::json j;
+    std::string why = readJsonFile(file.string(), j);
+    if (!why.empty()) return oneLine(file.string() + ": " + why);
+    if (!j.is_object()) return file.string() + ": not a JSON object of descriptions by name";
     for (auto& [k, v] : j.items()) out[k] = v;
     return "";
 }
@@ -73,7 +75,9 @@ std::string AssetCatalog::checkPath(const std::string& path) {
 std::string AssetCatalog::checkFile(const std::string& name) const {
     std::string why = checkPath(name);
     if (!why.empty()) return why;
-    if (!fs::is_regular_file(fs::path(dir_) / name)) return "asset file '" + name + "' is missing from assets/";
+    fs::path p = fs::path(dir_) / name;
+    if (!staysInside(dir_, p.string())) return "asset path '" + name + "' leaves assets/";
+    if (!fs::is_regular_file(p)) return "asset file '" + name + "' is missing from assets/";
     return "";
 }
 

@@ -23,6 +23,8 @@ Engine::Engine(const Registry& registry, EngineOptions opts)
     gCurrent = this;
     assetsError_ = assets_.load(opts_.assetsDir);
     if (!assetsError_.empty()) console_.error(assetsError_);
+    scenesError_ = installer_.checkFolder();
+    if (!scenesError_.empty()) console_.error(scenesError_);
 }
 
 Engine::~Engine() {

@@ -143,6 +143,9 @@ public:
     AssetCatalog& assets() { return assets_; }
     // "" or why the catalogue of pictures and sounds could not be read.
     const std::string& assetsError() const { return assetsError_; }
+    // "" or what makes the game unusable from the start: the catalogue, or a scenes folder
+    // with two files for one build index.
+    const std::string& startupError() const { return assetsError_.empty() ? scenesError_ : assetsError_; }
     const Registry& registry() const { return registry_; }
     // Where a sprite's sorting layer draws, in the order the registry gives.
     int sortingLayerRank(const std::string& layer) const { return registry_.sortingLayerRank(layer); }
@@ -214,6 +217,7 @@ private:
     std::unique_ptr<AudioBackend> audio_;
     AssetCatalog assets_;
     std::string assetsError_;
+    std::string scenesError_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<GameObject>> templates_;

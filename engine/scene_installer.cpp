@@ -6,20 +6,55 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/scene_loader.h"
 
 namespace sp {
 
 namespace fs = std::filesystem;
 
+// The folder's scene files for one build index ("NN-name.json"), in name order.
+static std::vector<std::string> sceneFiles(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& en : fs::directory_iterator(dir, ec)) {
+        std::string n = en.path().filename().string();
+        if (n.rfind(prefix, 0) == 0 && en.path().extension() == ".json") out.push_back(en.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+static std::string indexPrefix(int buildIndex) {
+    return (buildIndex < 10 ? "0" : "") + std::to_string(buildIndex) + "-";
+}
+
+static std::string clashLine(const std::string& dir, int buildIndex, const std::vector<std::string>& files) {
+    return oneLine(dir + ": build index " + std::to_string(buildIndex) + " has two scene files, " +
+                   fs::path(files[0]).filename().string() + " and " + fs::path(files[1]).filename().string());
+}
+
 std::string SceneInstaller::scenePath(int buildIndex) const {
     if (buildIndex < 0) return "";
+    auto files = sceneFiles(e_.options().scenesDir, indexPrefix(buildIndex));
+    return files.size() == 1 ? files[0] : "";
+}
+
+std::string SceneInstaller::checkFolder() const {
+    const std::string& dir = e_.options().scenesDir;
     std::error_code ec;
-    std::string prefix = (buildIndex < 10 ? "0" : "") + std::to_string(buildIndex) + "-";
-    for (auto& en : fs::directory_iterator(e_.options().scenesDir, ec)) {
+    std::vector<int> seen;
+    for (auto& en : fs::directory_iterator(dir, ec)) {
         std::string n = en.path().filename().string();
-        if (n.rfind(prefix, 0) == 0 && en.path().extension() == ".json") return en.path().string();
+        size_t digits = n.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string::npos || digits > 4 || n[digits] != '-') continue;
+        int index = std::stoi(n.substr(0, digits));
+        if (n.substr(0, digits + 1) != indexPrefix(index) || en.path().extension() != ".json") continue;
+        seen.push_back(index);
     }
+    std::sort(seen.begin(), seen.end());
+    for (size_t i = 1; i < seen.size(); ++i)
+        if (seen[i] == seen[i - 1]) return clashLine(dir, seen[i], sceneFiles(dir, indexPrefix(seen[i])));
     return "";
 }
 
@@ -29,7 +64,15 @@ std::string SceneInstaller::loadScene(int buildIndex) {
         pendingCustom_ = nullptr;  // the latest request wins
         return "";
     }
-    std::string path = scenePath(buildIndex);
+    auto files = buildIndex < 0 ? std::vector<std::string>{} : sceneFiles(e_.options().scenesDir, indexPrefix(buildIndex));
+    if (files.size() > 1) {
+        // Whichever the folder lists first would win: refuse rather than guess.
+        std::string line = clashLine(e_.options().scenesDir, buildIndex, files) + "; staying on scene " +
+                           std::to_string(e_.activeSceneIndex());
+        e_.console().error(line);
+        return line;
+    }
+    std::string path = files.empty() ? "" : files[0];
     if (path.empty()) {
         std::string line = "scene " + std::to_string(buildIndex) + " does not exist in " +
                            e_.options().scenesDir + "; staying on scene " +
@@ -80,43 +123,11 @@ static bool tooDeep(const nlohmann::json& root, int limit) {
 
 std::string SceneInstaller::loadSceneFile(const std::string& path, int buildIndex) {
     if (deferLoad([this, path, buildIndex] { loadSceneFile(path, buildIndex); }, buildIndex)) return "";
-    Console& console = e_.console();
-    std::ifstream in(path);
-    if (!in) {
-        std::string line = path + ": cannot be read";
-        console.error(line);
-        return line;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Deep nesting would exhaust the stack while the parsed value is freed; no scene needs it.
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char ch : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') inString = false;
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '[' || ch == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (ch == ']' || ch == '}') {
-            --depth;
-        }
-    }
-    if (deepest > 64) {
-        std::string line = path + ": nested more than 64 levels deep";
-        console.error(line);
-        return line;
-    }
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& ex) {
-        std::string msg = ex.what();
-        auto at = msg.find("parse error");
-        std::string line = oneLine(path + ": not valid JSON: " + (at == std::string::npos ? msg : msg.substr(at)));
-        console.error(line);
+    std::string why = readJsonFile(path, j);
+    if (!why.empty()) {
+        std::string line = oneLine(path + ": " + why);
+        e_.console().error(line);
         return line;
     }
     return loadSceneJson(j, path, buildIndex);

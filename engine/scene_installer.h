@@ -23,6 +23,8 @@ public:
     std::string loadSceneFile(const std::string& path, int buildIndex);
     std::string loadSceneJson(const nlohmann::json& scene, const std::string& label, int buildIndex);
     std::string scenePath(int buildIndex) const;
+    // "" or the line naming two scene files that claim one build index.
+    std::string checkFolder() const;
     // A load is waiting for the running hook to return.
     bool pending() const { return pendingLoad_ >= 0; }
     // Runs the waiting load; true when there was one.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 
 namespace sp {
 
@@ -121,11 +122,13 @@ json SceneLoader::expand(const json& scene, int depth) {
             std::string name = u.get<std::string>();
             std::string why = AssetCatalog::checkPath(name);
             if (!why.empty()) fail("", "uses", why);
-            fs::path p = fs::path(engine_.options().scenesDir) / name;
-            std::ifstream in(p);
-            if (!in) fail("", "uses", "shared file '" + name + "' cannot be read");
-            json shared = json::parse(in, nullptr, false);
-            if (shared.is_discarded()) fail("", "uses", "shared file '" + name + "' is not valid JSON");
+            const std::string& dir = engine_.options().scenesDir;
+            std::string p = (fs::path(dir) / name).string();
+            // A link may not lead a shared file out of the scenes folder.
+            if (!staysInside(dir, p)) fail("", "uses", "shared file '" + name + "' leaves the scenes folder");
+            json shared;
+            std::string bad = readJsonFile(p, shared);
+            if (!bad.empty()) fail("", "uses", "shared file '" + name + "': " + bad);
             json sub = expand(shared, depth + 1);
             for (auto& o : sub["objects"]) out["objects"].push_back(o);
             for (auto& o : sub["templates"]) out["templates"].push_back(o);

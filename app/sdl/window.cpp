@@ -293,23 +293,21 @@ void windowSizeFor(Vec2 logical, int& w, int& h) {
 int runWindowed(const Options& opts) {
     auto engine = makeEngine(opts);
     Console& con = engine->console();
-    if (con.errorCount() > 0 && engine->assets().pictures().empty()) return 1;
+    if (!engine->startupError().empty()) return 1;
     if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
         std::fprintf(stderr, "starpath: %s\n", m.c_str());
         return 2;
     }
     if (!opts.runFile.empty()) {
         // Play the scenario headless, then draw the state it ends in.
-        std::ifstream in(opts.runFile);
-        if (!in) {
-            std::fprintf(stderr, "starpath: cannot read scenario %s\n", opts.runFile.c_str());
+        std::string text, why = readScenario(opts.runFile, text);
+        if (!why.empty()) {
+            std::fprintf(stderr, "starpath: %s\n", why.c_str());
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         ScenarioRunner runner(*engine, opts.runFile, std::cout);
         runner.startScene = opts.scene;
-        int failed = runner.run(text.str());
+        int failed = runner.run(text);
         Options once = opts;
         once.frames = 0;
         int shot = runScreenshot(*engine, once);

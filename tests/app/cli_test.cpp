@@ -1,10 +1,13 @@
 // The real binary: options, exit codes, scenario files and bad scene files at start-up.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -37,7 +40,7 @@ int lineCount(const std::string& s) {
 TEST(Cli, OptionErrorsAreOneLineAndExitTwo) {
     for (const char* args : {"--bogus", "--frames", "--frames abc", "--scene -1", "--seed 1.5", "--headless --screenshot x.png",
                              "--headless", "--headless --scene 1", "--scene 99 --frames 1 --headless",
-                             "--scene 98 --screenshot x.png"}) {
+                             "--scene 98 --screenshot x.png", "--run /tmp", "--run /dev/zero"}) {
         Outcome r = run(args);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
         EXPECT_EQ(lineCount(r.out), 1) << args << "\n" << r.out;
@@ -96,4 +99,61 @@ TEST(Cli, CorruptPrefsStoreIsReportedAndTheGameRuns) {
     std::ifstream in(path);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "this is not a database at all, just words") << "the broken file is left as it was";
+}
+
+// Files that are not what they seem make the game unusable from the start (exit 1, one
+// line); met later, the load is refused and the current scene kept.
+TEST(Cli, BadFilesAtStartUpExitOneAndLaterKeepTheScene) {
+    namespace fs = std::filesystem;
+    fs::path root = ::testing::TempDir() + "cli-bad-files";
+    fs::remove_all(root);
+    auto fresh = [&] {
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        fs::copy(kRunner + "/00-plain.json", root / "scenes/00-plain.json");
+        fs::copy(std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/assets", root / "assets", fs::copy_options::recursive);
+    };
+    const std::string dirs = " --scenes " + (root / "scenes").string() + " --assets " + (root / "assets").string();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* line;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"start scene is a directory",
+              [&] {
+                  fs::remove(root / "scenes/00-plain.json");
+                  fs::create_directory(root / "scenes/00-plain.json");
+              },
+              "00-plain.json: a directory, not a file"},
+             {"start scene is a FIFO",
+              [&] {
+                  fs::remove(root / "scenes/00-plain.json");
+                  mkfifo((root / "scenes/00-plain.json").c_str(), 0600);
+              },
+              "00-plain.json: not a regular file"},
+             {"catalogue is a directory", [&] { fs::create_directory(root / "assets/pictures/more.json"); },
+              "more.json: a directory, not a file"},
+             {"two files for one build index",
+              [&] { fs::copy(kRunner + "/00-plain.json", root / "scenes/05-a.json"),
+                    fs::copy(kRunner + "/00-plain.json", root / "scenes/05-b.json"); },
+              "build index 5 has two scene files, 05-a.json and 05-b.json"}}) {
+        fresh();
+        c.make();
+        Outcome r = run("--headless --frames 2" + dirs);
+        EXPECT_EQ(r.code, 1) << c.what << "\n" << r.out;
+        EXPECT_EQ(lineCount(r.out), 1) << c.what << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.what << "\n" << r.out;
+    }
+    // Mid-game: a scene that became a directory is refused and the game stays where it is.
+    fresh();
+    fs::create_directory(root / "scenes/01-gone.json");
+    std::ofstream(root / "mid.txt") << "frames 1\nload 1\nexpect scene 0\nexpect active ball\n";
+    Outcome mid = run("--headless --run " + (root / "mid.txt").string() + dirs);
+    EXPECT_EQ(mid.code, 1) << mid.out;
+    EXPECT_NE(mid.out.find("mid.txt:2: expected scene 1 to load, got: "), std::string::npos) << mid.out;
+    EXPECT_NE(mid.out.find("01-gone.json: a directory, not a file"), std::string::npos) << mid.out;
+    EXPECT_EQ(mid.out.find("mid.txt:3"), std::string::npos) << mid.out;
+    EXPECT_EQ(mid.out.find("mid.txt:4"), std::string::npos) << mid.out;
+    fs::remove_all(root);
 }

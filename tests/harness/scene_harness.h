@@ -44,8 +44,10 @@ class SceneTest : public ::testing::Test {
         std::string templ = (fs::temp_directory_path() / "starpath-scene-XXXXXX").string();
         if (!mkdtemp(templ.data())) throw std::runtime_error("no scratch folder");
         dir_ = templ;
-        for (const char* f : {"00-cover.json", "01-home.json", "shared"})
+        for (const char* f : {"00-cover.json", "01-home.json"})
             fs::create_symlink(fs::path(kSource) / "scenes" / f, dir_ / f);
+        // Shared files must lie inside the scenes folder itself, links resolved: a copy.
+        fs::copy(fs::path(kSource) / "scenes" / "shared", dir_ / "shared", fs::copy_options::recursive);
         EngineOptions o;
         o.scenesDir = dir_.string();
         o.assetsDir = kSource + "/assets";
