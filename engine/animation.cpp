@@ -9,7 +9,7 @@ namespace sp {
 
 static Vec2 pathAt(const std::vector<Vec2>& path, float f) {
     if (path.empty()) return {};
-    if (path.size() == 1 || f <= 0) return path.front();
+    if (path.size() == 1 || !(f > 0)) return path.front();
     if (f >= 1) return path.back();
     float seg = f * float(path.size() - 1);
     size_t i = size_t(seg);
@@ -56,8 +56,10 @@ void Animation::run(float dt) {
         if (!c || c->hold) continue;
         a.time += dt;
         float dur = c->duration > 0 ? c->duration : 1;
+        // Time kept within one cycle, so the fractions below stay finite and small however
+        // long the clip runs.
+        a.time = c->loop ? std::fmod(a.time, dur) : std::min(a.time, dur);
         float f = a.time / dur;
-        if (c->loop) f = f - std::floor(f);
         if (!c->path.empty()) {
             Vec2 off = pathAt(c->path, std::min(f, 1.f));
             o.localPosition = {a.origin.x + off.x, a.origin.y + off.y, o.localPosition.z};
@@ -65,8 +67,7 @@ void Animation::run(float dt) {
         if (c->rotateSpeed != 0) o.localRotation += c->rotateSpeed * dt;
         if (!c->frames.empty() && o.sprite) {
             size_t n = c->frames.size();
-            size_t k = size_t(std::floor(a.time / dur * float(n)));
-            k = c->loop ? k % n : std::min(k, n - 1);
+            size_t k = size_t(std::min(std::floor(f * float(n)), float(n - 1)));
             o.sprite->sprite = c->frames[k];
         }
     }

@@ -344,9 +344,13 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
                 clip.whenValue = get<bool>(cj, "value", true, c, p);
                 clip.path = get<std::vector<Vec2>>(cj, "path", {}, c, p);
                 clip.duration = get<float>(cj, "duration", 1.f, c, p);
-                if (clip.duration <= 0) c.fail(p + ".duration", "expected a positive duration");
+                // Shorter than a millisecond, a step of the clip is no longer a finite number.
+                if (!(clip.duration >= 1e-3f && clip.duration <= 1e6f))
+                    c.fail(p + ".duration", "expected a duration from 0.001 to 1000000 seconds");
+                for (Vec2 v : clip.path) within(v, 1e6f, c, p + ".path");
                 clip.loop = get<bool>(cj, "loop", false, c, p);
                 clip.rotateSpeed = get<float>(cj, "rotate", 0.f, c, p);
+                within(clip.rotateSpeed, 1e6f, c, p + ".rotate");
                 clip.frames = get<std::vector<Sprite>>(cj, "frames", {}, c, p);
                 clip.hold = get<bool>(cj, "hold", false, c, p);
                 clip.scales = cj.contains("scale");

@@ -1,5 +1,6 @@
 // The engine's delivery rules: hook order, deferred starts, activation, loads inside
 // hooks, scheduled calls and the time scale, destruction, handles, cloning, transforms.
+#include <cmath>
 #include <set>
 
 #include "tests/engine/engine_fixture.h"
@@ -515,6 +516,23 @@ TEST_F(EngineTest, AnimatorClipsFollowTheirFlags) {
     t.animator.reset();
     frames(2);
     EXPECT_EQ(t.position().x, x);
+}
+
+// However short a clip (set in code, past the loader's bound) or long it runs, each step is a
+// finite pose and a sprite of the clip.
+TEST_F(EngineTest, AnimatorStepsStayFiniteForTinyDurations) {
+    load(R"({"objects": [{"id": "a", "name": "a", "sprite": {"picture": "box"}, "animator": {"clips": [
+            {"name": "spin", "path": [[0, 0], [1, 1]], "loop": true, "frames": ["box", "dot"]}]}},
+        {"id": "b", "name": "b", "sprite": {"picture": "box"}, "animator": {"clips": [
+            {"name": "once", "path": [[0, 0], [2, 0]], "frames": ["box", "dot"]}]}}]})");
+    for (const char* n : {"a", "b"}) obj(n).animator->clips[0].duration = 1e-40f;
+    frames(30);
+    for (const char* n : {"a", "b"}) {
+        Vec3 p = obj(n).position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << n << " at " << p.x << "," << p.y;
+        EXPECT_TRUE(obj(n).sprite->sprite.name == "box" || obj(n).sprite->sprite.name == "dot") << n;
+    }
+    EXPECT_EQ(obj("b").position().x, 2.f) << "a clip that has run its course ends at its last point";
 }
 
 TEST_F(EngineTest, TimedSequenceWaitsInGameTime) {

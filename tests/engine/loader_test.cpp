@@ -65,6 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"own ancestor", R"({"objects": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}]})",
                  "cannot be its own ancestor"},
         BadScene{"shared file outside", R"({"uses": ["../../etc/passwd"], "objects": []})", "leaves assets/"},
+        BadScene{"clip too short for a finite step",
+                 R"({"objects": [{"id": "o", "animator": {"clips": [{"path": [[0, 0], [1, 0]], "duration": 1e-40}]}}]})",
+                 "animator.clips[0].duration: expected a duration from 0.001 to 1000000 seconds"},
+        BadScene{"clip turning without bound",
+                 R"({"objects": [{"id": "o", "animator": {"clips": [{"rotate": 1e30}]}}]})",
+                 "animator.clips[0].rotate: expected a value within"},
+        BadScene{"clip path far away",
+                 R"({"objects": [{"id": "o", "animator": {"clips": [{"path": [[0, 0], [1e30, 0]]}]}}]})",
+                 "animator.clips[0].path: expected a value within"},
         BadScene{"not an object", R"([1, 2, 3])", "expected a JSON object"}),
     [](const auto& info) {
         std::string n = info.param.what;
