@@ -243,7 +243,7 @@ std::string parse(const json& desc, Parsed& out) {
         const json& ls = desc["layers"];
         if (!ls.is_array() || ls.empty()) return "\"layers\" expects a non-empty array of layers";
         // Every layer is drawn over the whole picture: bounded like points, far above any picture.
-        if (ls.size() > 64) return "\"layers\" expects at most 64 layers, got " + std::to_string(ls.size());
+        if (ls.size() > 256) return "\"layers\" expects at most 256 layers, got " + std::to_string(ls.size());
         int i = 0;
         for (auto& lj : ls) {
             r.where = "layer " + std::to_string(i++) + ": ";

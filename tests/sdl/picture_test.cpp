@@ -198,7 +198,7 @@ TEST(Picture, BadDescriptionsSayWhatIsWrongAndDrawAPlaceholder) {
     // Drawing cost grows with the layers: 100,000 of them took seconds.
     json many = {{"layers", json::array()}};
     for (int i = 0; i < 100000; ++i) many["layers"].push_back({{"shape", "box"}});
-    EXPECT_NE(checkPicture(many).find("\"layers\" expects at most 64 layers, got 100000"), std::string::npos);
+    EXPECT_NE(checkPicture(many).find("\"layers\" expects at most 256 layers, got 100000"), std::string::npos);
     for (auto& c : cases) {
         json j = json::parse(c.desc);
         std::string why = checkPicture(j);
