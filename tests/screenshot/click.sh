@@ -28,6 +28,9 @@ cd "$work"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   "$starpath" --scenes "$root/scenes" --prefs "$work/play.db" >"$work/game.log" 2>&1 &
 game=$!
+# A failed step must not leave the game running: it would hold whatever the test was
+# started with (a lock, a terminal) long after the test.
+trap 'kill -KILL "$game" 2>/dev/null || true' EXIT
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Starpath$' | head -n1)
 n=0
 # F12, then wait for the picture it saves; it is there once the game's frame loop runs.
@@ -67,6 +70,7 @@ xdotool key Escape
 until_like ref0.png ref1.png  # Escape went back to the cover
 kill -TERM "$game"
 wait "$game"  # a clean quit
+trap - EXIT
 INNER
 read -r x y <<<"$at"
 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/play.sh" "$starpath" "$check" "$root" "$work" "${x%.*}" "${y%.*}" ||
