@@ -65,7 +65,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             o.scene = int(n);
             o.sceneGiven = true;
         } else if (a == "--frames") {
-            e = number(0, 100000000, n);
+            e = number(0, kMaxFrames, n);
             o.frames = int(n);
         } else if (a == "--seed") {
             e = number(0, 4294967295L, n);

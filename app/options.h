@@ -6,6 +6,9 @@
 
 namespace sp {
 
+// The most frames one --frames or one scenario command may ask for.
+constexpr int kMaxFrames = 100000000;
+
 struct Options {
     bool headless = false;
     std::string runFile;

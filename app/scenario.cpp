@@ -4,6 +4,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/options.h"
+#include "engine/fields.h"
+
 namespace sp {
 
 namespace {
@@ -87,7 +90,8 @@ ScenarioRunner::ScenarioRunner(Engine& engine, std::string file, std::ostream& o
     raw_.pointer = engine.screenSize() / 2;
     // An engine that already shows a scene goes on with it.
     sceneLoaded_ = engine.activeSceneIndex() >= 0;
-    logMark_ = engine_.console().lines().size();
+    logMark_ = engine_.console().linesDropped() + engine_.console().lines().size();
+    soundMark_ = engine_.soundLog().end();
 }
 
 const char* ScenarioRunner::help() {
@@ -119,9 +123,29 @@ Behaviours (BEH): Class or Class#K (the one on the K-th carrier), or OBJ Class.
     return text.c_str();
 }
 
+// An error line echoes what the script said: a word of megabytes is cut to its start and
+// end, and the line stays one line of bounded length.
+static std::string shortened(const std::string& what) {
+    const size_t kWord = 60, kLine = 400;
+    std::string out;
+    size_t i = 0;
+    while (i < what.size() && out.size() < kLine) {
+        size_t j = what.find(' ', i);
+        if (j == std::string::npos) j = what.size();
+        if (j - i > kWord)
+            out += what.substr(i, 40) + "..." + what.substr(j - 12, 12);
+        else
+            out += what.substr(i, j - i);
+        if (j < what.size()) out += ' ';
+        i = j + 1;
+    }
+    if (i < what.size()) out += "...";
+    return oneLine(out);
+}
+
 void ScenarioRunner::fail(const std::string& what) {
     ++failures_;
-    out_ << file_ << ":" << line_ << ": " << what << std::endl;
+    out_ << file_ << ":" << line_ << ": " << shortened(what) << std::endl;
 }
 
 void ScenarioRunner::ensureScene() {
@@ -301,8 +325,10 @@ int ScenarioRunner::run(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     line_ = 0;
+    int quitAt = 0;
     while (std::getline(in, line)) {
         ++line_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // written on Windows
         auto hash = line.find('#');
         // '#' inside Class#K is not a comment: only a '#' at the start or after a space.
         while (hash != std::string::npos && hash > 0 && line[hash - 1] != ' ' && line[hash - 1] != '\t')
@@ -310,10 +336,17 @@ int ScenarioRunner::run(const std::string& text) {
         std::string body = hash == std::string::npos ? line : line.substr(0, hash);
         auto t = tokenize(body);
         if (t.empty()) continue;
+        if (quitAt) {
+            // Nothing runs once the game has quit, but an expectation left unchecked is
+            // not one that held.
+            if (t[0] == "expect")
+                fail("not checked: the game quit at line " + std::to_string(quitAt));
+            continue;
+        }
         runLine(t, body);
         if (engine_.quitRequested()) {
             out_ << file_ << ":" << line_ << ": the game quit" << std::endl;
-            break;
+            quitAt = line_;
         }
     }
     return failures_;
@@ -370,7 +403,10 @@ void ScenarioRunner::runLine(const std::vector<std::string>& t, const std::strin
     size_t words = wordCount(cmd->name), n = requiredArgs(cmd->args);
     if (t.size() < words + n)
         return fail("'" + std::string(cmd->name) + "' needs " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
-    if (cmd->scene) ensureScene();
+    if (cmd->scene != Scene::Free) ensureScene();
+    // A scene loaded since the last frame has not started yet; acting on it now would reach
+    // behaviours before their sceneStart, which the game itself never does.
+    if (cmd->scene == Scene::Started) engine_.runPendingStarts();
     cmd->run(*this, Line{t, textAfter(body, words)});
 }
 
@@ -408,7 +444,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
     // One row a command: its words, its arguments ([optional]), whether it looks at or acts
     // on the scene (which is loaded first), its help, and what it does.
     static const std::vector<Command> table = {
-    {"load", "N", false, "load the scene with build index N (a run starts on scene 0 unless told)",
+    {"load", "N", Scene::Free, "load the scene with build index N (a run starts on scene 0 unless told)",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;
         if (!parseInt(l.t[1], n)) return r.fail("expected a build index, got '" + l.t[1] + "'");
@@ -416,51 +452,56 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         std::string e = r.engine_.loadScene(n);
         if (!e.empty()) r.fail("expected scene " + l.t[1] + " to load, got: " + e);
     }},
-    {"frames", "N", false, "run N frames",
+    {"frames", "N", Scene::Free, "run N frames",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;
-        if (!parseInt(l.t[1], n) || n < 0) return r.fail("expected a frame count, got '" + l.t[1] + "'");
+        if (!parseInt(l.t[1], n) || n < 0 || n > kMaxFrames)
+            return r.fail("expected a frame count from 0 to " + std::to_string(kMaxFrames) + ", got '" + l.t[1] + "'");
         r.frames(n);
     }},
-    {"wait", "S", false, "run frames for S seconds",
+    {"wait", "S", Scene::Free, "run frames for S seconds",
      [](ScenarioRunner& r, const Line& l) {
         float f = 0;
         if (!parseFloat(l.t[1], f) || f < 0) return r.fail("expected seconds, got '" + l.t[1] + "'");
-        r.frames(int(std::ceil(f / r.dt_ - 1e-4)));
+        double n = std::ceil(double(f) / double(r.dt_) - 1e-4);
+        if (n > kMaxFrames)
+            return r.fail("expected a wait of at most " + std::to_string(kMaxFrames) + " frames, got '" + l.t[1] +
+                          "' s, " + fmt(float(n)) + " frames of " + fmt(r.dt_) + " s");
+        r.frames(int(n));
     }},
-    {"dt", "S", false, "frame time (default 1/60 s)",
+    {"dt", "S", Scene::Free, "frame time (default 1/60 s)",
      [](ScenarioRunner& r, const Line& l) {
         float f = 0;
         if (!parseFloat(l.t[1], f) || f <= 0 || f > 1)
             return r.fail("expected a frame time in (0, 1], got '" + l.t[1] + "'");
         r.dt_ = f;
     }},
-    {"seed", "N", false, "random seed",
+    {"seed", "N", Scene::Free, "random seed",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;
         if (!parseInt(l.t[1], n)) return r.fail("expected a seed, got '" + l.t[1] + "'");
         r.engine_.seed(std::uint32_t(n));
     }},
-    {"press", "P", false, "the pointer goes down at P",
+    {"press", "P", Scene::Free, "the pointer goes down at P",
      [](ScenarioRunner& r, const Line& l) {
         auto p = r.place(l.t[1]);
         if (!p) return;
         r.setPointer(*p, true);
         r.frame();
     }},
-    {"move", "P", false, "the pointer moves to P (held or not)",
+    {"move", "P", Scene::Free, "the pointer moves to P (held or not)",
      [](ScenarioRunner& r, const Line& l) {
         auto p = r.place(l.t[1]);
         if (!p) return;
         r.setPointer(*p, r.pointerDown_);
         r.frame();
     }},
-    {"release", "", false, "the pointer goes up",
+    {"release", "", Scene::Free, "the pointer goes up",
      [](ScenarioRunner& r, const Line&) {
         r.pointerDown_ = false;
         r.frame();
     }},
-    {"tap", "P", false, "press and release at P",
+    {"tap", "P", Scene::Free, "press and release at P",
      [](ScenarioRunner& r, const Line& l) {
         auto p = r.place(l.t[1]);
         if (!p) return;
@@ -469,15 +510,15 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         r.pointerDown_ = false;
         r.frame();
     }},
-    {"drag", "P P [FRAMES]", false, "press at the first P, FRAMES moves (default 10) along a finger-like\n"
+    {"drag", "P P [FRAMES]", Scene::Free, "press at the first P, FRAMES moves (default 10) along a finger-like\n"
      "path to the second, release; the dragged item ends at the second P",
      [](ScenarioRunner& r, const Line& l) {
         const auto& t = l.t;
         auto a = r.place(t[1]);
         if (!a) return;
         int steps = 10;
-        if (t.size() > 3 && (!parseInt(t[3], steps) || steps < 1))
-            return r.fail("expected a frame count, got '" + t[3] + "'");
+        if (t.size() > 3 && (!parseInt(t[3], steps) || steps < 1 || steps > kMaxFrames))
+            return r.fail("expected a frame count from 1 to " + std::to_string(kMaxFrames) + ", got '" + t[3] + "'");
         r.setPointer(*a, true);
         r.frame();
         for (int i = 1; i <= steps; ++i) {
@@ -493,35 +534,35 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         r.pointerDown_ = false;
         r.frame();
     }},
-    {"fingers", "N", false, "the number of touches on the screen",
+    {"fingers", "N", Scene::Free, "the number of touches on the screen",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;
         if (!parseInt(l.t[1], n) || n < 0 || n > 10) return r.fail("expected 0 to 10 fingers, got '" + l.t[1] + "'");
         // The first finger is the pointer; the rest are extra touches.
         r.extraFingers_ = r.pointerDown_ ? std::max(0, n - 1) : n;
     }},
-    {"key", "NAME", false, "a key going down this frame (key back: the back key)",
+    {"key", "NAME", Scene::Free, "a key going down this frame (key back: the back key)",
      [](ScenarioRunner& r, const Line& l) {
         r.raw_.keysHeld.insert(l.t[1]);
         r.frame();
         r.raw_.keysHeld.erase(l.t[1]);
     }},
-    {"axis", "NAME V", false, "the device's own axis",
+    {"axis", "NAME V", Scene::Free, "the device's own axis",
      [](ScenarioRunner& r, const Line& l) { r.setAxis(r.raw_.axes, l.t); }},
-    {"button", "NAME", false, "the device's own button, down this frame",
+    {"button", "NAME", Scene::Free, "the device's own button, down this frame",
      [](ScenarioRunner& r, const Line& l) { r.pushButton(r.raw_.buttonsHeld, l.t[1]); }},
-    {"vaxis", "NAME V", false, "the on-screen (virtual) joystick's axis",
+    {"vaxis", "NAME V", Scene::Free, "the on-screen (virtual) joystick's axis",
      [](ScenarioRunner& r, const Line& l) { r.setAxis(r.raw_.virtualAxes, l.t); }},
-    {"vbutton", "NAME", false, "the on-screen (virtual) button, down this frame",
+    {"vbutton", "NAME", Scene::Free, "the on-screen (virtual) button, down this frame",
      [](ScenarioRunner& r, const Line& l) { r.pushButton(r.raw_.virtualButtonsHeld, l.t[1]); }},
-    {"tilt", "X Y Z", false, "the accelerometer (in g)",
+    {"tilt", "X Y Z", Scene::Free, "the accelerometer (in g)",
      [](ScenarioRunner& r, const Line& l) {
         Vec3 a;
         if (!parseFloat(l.t[1], a.x) || !parseFloat(l.t[2], a.y) || !parseFloat(l.t[3], a.z))
             return r.fail("expected X Y Z in g");
         r.raw_.acceleration = a;
     }},
-    {"shake", "", false, "six frames of hard shaking",
+    {"shake", "", Scene::Free, "six frames of hard shaking",
      [](ScenarioRunner& r, const Line&) {
         Vec3 rest3 = r.raw_.acceleration;
         for (int i = 0; i < 6; ++i) {
@@ -530,7 +571,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         }
         r.raw_.acceleration = rest3;
     }},
-    {"click", "OBJ", true, "press the UI button on that object",
+    {"click", "OBJ", Scene::Started, "press the UI button on that object",
      [](ScenarioRunner& r, const Line& l) {
         std::string why;
         GameObject* o = r.resolveObject(l.t[1], why);
@@ -538,21 +579,21 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         if (!r.engine_.clickButton(*o)) return r.fail("expected '" + l.t[1] + "' to be an active button, it is not");
         r.frame();
     }},
-    {"pause-app", "", true, "the app going to the background",
+    {"pause-app", "", Scene::Started, "the app going to the background",
      [](ScenarioRunner& r, const Line&) { r.engine_.setAppPaused(true); }},
-    {"resume-app", "", true, "the app coming back",
+    {"resume-app", "", Scene::Started, "the app coming back",
      [](ScenarioRunner& r, const Line&) { r.engine_.setAppPaused(false); }},
-    {"prefs set", "KEY V", false, "write an integer into the prefs store",
+    {"prefs set", "KEY V", Scene::Free, "write an integer into the prefs store",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;
         if (!parseInt(l.t[3], n)) return r.fail("expected an integer value, got '" + l.t[3] + "'");
         r.engine_.prefs().setInt(l.t[2], n);
     }},
-    {"prefs clear", "", false, "wipe the prefs store",
+    {"prefs clear", "", Scene::Free, "wipe the prefs store",
      [](ScenarioRunner& r, const Line&) { r.engine_.prefs().deleteAll(); }},
-    {"say", "TEXT", false, "print TEXT as a line of its own, at once (a mark for scripts)",
+    {"say", "TEXT", Scene::Free, "print TEXT as a line of its own, at once (a mark for scripts)",
      [](ScenarioRunner& r, const Line& l) { r.out_ << l.rest << std::endl; }},
-    {"print", "OBJ", true, "dump an object and its behaviours' fields",
+    {"print", "OBJ", Scene::Loaded, "dump an object and its behaviours' fields",
      [](ScenarioRunner& r, const Line& l) {
         std::string why;
         GameObject* o = r.resolveObject(l.t[1], why);
@@ -567,30 +608,30 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         }
         r.out_.flush();
     }},
-    {"expect scene", "N", true, "the current build index",
+    {"expect scene", "N", Scene::Loaded, "the current build index",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;
         if (!parseInt(l.t[2], n)) return r.fail("expected 'expect scene N'");
         if (r.engine_.activeSceneIndex() != n)
             r.fail("expected scene " + l.t[2] + ", got scene " + std::to_string(r.engine_.activeSceneIndex()));
     }},
-    {"expect timescale", "V", true, "the time scale",
+    {"expect timescale", "V", Scene::Loaded, "the time scale",
      [](ScenarioRunner& r, const Line& l) {
         float f = 0;
         if (!parseFloat(l.t[2], f)) return r.fail("expected 'expect timescale V'");
         if (std::fabs(r.engine_.timeScale() - f) > 1e-4f)
             r.fail("expected time scale " + l.t[2] + ", got " + fmt(r.engine_.timeScale()));
     }},
-    {"expect active", "OBJ", true, "active in the scene (itself and its parents)",
+    {"expect active", "OBJ", Scene::Loaded, "active in the scene (itself and its parents)",
      [](ScenarioRunner& r, const Line& l) { r.expectActive(l.t[2], true); }},
-    {"expect inactive", "OBJ", true, "there, but not active",
+    {"expect inactive", "OBJ", Scene::Loaded, "there, but not active",
      [](ScenarioRunner& r, const Line& l) { r.expectActive(l.t[2], false); }},
-    {"expect gone", "OBJ", true, "destroyed or absent",
+    {"expect gone", "OBJ", Scene::Loaded, "destroyed or absent",
      [](ScenarioRunner& r, const Line& l) {
         std::string why;
         if (r.resolveObject(l.t[2], why)) r.fail("expected " + l.t[2] + " gone, it is still there");
     }},
-    {"expect position", "OBJ X,Y[,Z] [TOL]", true, "world position; Z only when given (default tolerance 0.01)",
+    {"expect position", "OBJ X,Y[,Z] [TOL]", Scene::Loaded, "world position; Z only when given (default tolerance 0.01)",
      [](ScenarioRunner& r, const Line& l) {
         const auto& t = l.t;
         std::vector<float> want;
@@ -608,7 +649,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
             r.fail("expected " + t[2] + " at " + t[3] + ", got " + fmt(p.x) + "," + fmt(p.y) +
                    (withZ ? "," + fmt(p.z) : ""));
     }},
-    {"expect z", "OBJ V [TOL]", true, "the world z of an object (default tolerance 0.01)",
+    {"expect z", "OBJ V [TOL]", Scene::Loaded, "the world z of an object (default tolerance 0.01)",
      [](ScenarioRunner& r, const Line& l) {
         const auto& t = l.t;
         float want = 0, tol = 0.01f;
@@ -620,7 +661,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         if (std::fabs(o->position().z - want) > tol)
             r.fail("expected " + t[2] + " at z " + t[3] + ", got " + fmt(o->position().z));
     }},
-    {"expect value", "REF V", true,
+    {"expect value", "REF V", Scene::Loaded,
      "REF is Class#K.field or Class.field (also Class.field[I]); numbers\n"
      "within 1e-4, true/false, vectors x,y,z, an object's name or none",
      [](ScenarioRunner& r, const Line& l) {
@@ -649,11 +690,11 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         }
         if (!ok) r.fail("expected " + t[2] + " = " + want + ", got " + got);
     }},
-    {"expect enabled", "BEH", true, "that behaviour is enabled",
+    {"expect enabled", "BEH", Scene::Loaded, "that behaviour is enabled",
      [](ScenarioRunner& r, const Line& l) { r.expectEnabled(l.t, true); }},
-    {"expect disabled", "BEH", true, "that behaviour is disabled",
+    {"expect disabled", "BEH", Scene::Loaded, "that behaviour is disabled",
      [](ScenarioRunner& r, const Line& l) { r.expectEnabled(l.t, false); }},
-    {"expect collider", "OBJ on|off", true, "that object's 2D collider is enabled (on) or not (off)",
+    {"expect collider", "OBJ on|off", Scene::Loaded, "that object's 2D collider is enabled (on) or not (off)",
      [](ScenarioRunner& r, const Line& l) {
         const auto& t = l.t;
         if (t[3] != "on" && t[3] != "off") return r.fail("expected on or off, got '" + t[3] + "'");
@@ -665,17 +706,17 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
             r.fail("expected the collider of " + t[2] + " " + t[3] + ", got " +
                    (o->collider->enabled() ? "on" : "off"));
     }},
-    {"expect nobutton", "OPERATION", true, "no active UI button is bound to that operation",
+    {"expect nobutton", "OPERATION", Scene::Loaded, "no active UI button is bound to that operation",
      [](ScenarioRunner& r, const Line& l) {
         for (auto& o : r.engine_.objects())
             if (!o->destroyed && o->button && o->button->operation == l.t[2] && o->activeInHierarchy())
                 return r.fail("expected no active button bound to " + l.t[2] + ", got '" + o->name + "'");
     }},
-    {"expect sprite", "OBJ NAME", true, "the sprite shown",
+    {"expect sprite", "OBJ NAME", Scene::Loaded, "the sprite shown",
      [](ScenarioRunner& r, const Line& l) { r.expectLook(l.t); }},
-    {"expect layer", "OBJ NAME", true, "its sorting layer",
+    {"expect layer", "OBJ NAME", Scene::Loaded, "its sorting layer",
      [](ScenarioRunner& r, const Line& l) { r.expectLook(l.t); }},
-    {"expect scale", "OBJ X,Y", true, "its local scale",
+    {"expect scale", "OBJ X,Y", Scene::Loaded, "its local scale",
      [](ScenarioRunner& r, const Line& l) {
         const auto& t = l.t;
         Vec2 want;
@@ -687,21 +728,21 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
             r.fail("expected scale of " + t[2] + " " + t[3] + ", got " + fmt(o->localScale.x) + "," +
                    fmt(o->localScale.y));
     }},
-    {"expect sound", "CLIP", true, "a clip started on any audio source since the previous sound check",
+    {"expect sound", "CLIP", Scene::Loaded, "a clip started on any audio source since the previous sound check",
      [](ScenarioRunner& r, const Line& l) { r.expectSound(l.t[2], true); }},
-    {"expect nosound", "CLIP", true, "no such clip started since the previous sound check",
+    {"expect nosound", "CLIP", Scene::Loaded, "no such clip started since the previous sound check",
      [](ScenarioRunner& r, const Line& l) { r.expectSound(l.t[2], false); }},
-    {"expect log", "TEXT", true,
+    {"expect log", "TEXT", Scene::Loaded,
      "a console line equal to TEXT since the previous log check (a found\n"
      "line moves the mark just past it, so successive checks follow the order)",
      [](ScenarioRunner& r, const Line& l) { r.expectLog(l.rest, true); }},
-    {"expect nolog", "TEXT", true, "no such line since the previous log check",
+    {"expect nolog", "TEXT", Scene::Loaded, "no such line since the previous log check",
      [](ScenarioRunner& r, const Line& l) { r.expectLog(l.rest, false); }},
-    {"expect pref", "KEY", true, "the prefs store has that key",
+    {"expect pref", "KEY", Scene::Loaded, "the prefs store has that key",
      [](ScenarioRunner& r, const Line& l) { r.expectPref(l.t[2], true); }},
-    {"expect nopref", "KEY", true, "the prefs store has not that key",
+    {"expect nopref", "KEY", Scene::Loaded, "the prefs store has not that key",
      [](ScenarioRunner& r, const Line& l) { r.expectPref(l.t[2], false); }},
-    {"expect count", "TAG N", true, "active objects with that tag",
+    {"expect count", "TAG N", Scene::Loaded, "active objects with that tag",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;
         if (!parseInt(l.t[3], n)) return r.fail("expected 'expect count TAG N'");
@@ -709,7 +750,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         if (got != n)
             r.fail("expected " + l.t[3] + " active objects tagged " + l.t[2] + ", got " + std::to_string(got));
     }},
-    {"expect flag", "OBJ NAME true|false", true, "an animator flag of that object",
+    {"expect flag", "OBJ NAME true|false", Scene::Loaded, "an animator flag of that object",
      [](ScenarioRunner& r, const Line& l) {
         const auto& t = l.t;
         if (t[4] != "true" && t[4] != "false") return r.fail("expected true or false, got '" + t[4] + "'");
@@ -768,26 +809,31 @@ void ScenarioRunner::expectLook(const std::vector<std::string>& t) {
 }
 
 void ScenarioRunner::expectSound(const std::string& clip, bool started) {
-    auto& s = engine_.soundsStarted();
+    RecentLines& log = engine_.soundLog();
+    const auto& s = log.items();
     bool found = false;
-    for (size_t i = soundMark_; i < s.size(); ++i)
-        if (s[i] == clip) found = true;
-    soundMark_ = s.size();
+    for (size_t i = std::max(soundMark_, log.dropped()); i < log.end(); ++i)
+        if (s[i - log.dropped()] == clip) found = true;
+    soundMark_ = log.end();
+    log.forgetBefore(soundMark_);  // the next check looks only after this one
     if (started && !found) fail("expected sound " + clip + ", got none");
     if (!started && found) fail("expected no sound " + clip + ", got it");
 }
 
 void ScenarioRunner::expectLog(const std::string& text, bool printed) {
-    auto& lines = engine_.console().lines();
+    Console& con = engine_.console();
+    const auto& lines = con.lines();
+    const size_t base = con.linesDropped(), end = base + lines.size();
     bool found = false;
     size_t next = logMark_;  // a line not found moves nothing, so later checks still see theirs
-    for (size_t i = logMark_; i < lines.size() && !found; ++i)
-        if (lines[i] == text) {
+    for (size_t i = std::max(logMark_, base); i < end && !found; ++i)
+        if (lines[i - base] == text) {
             found = true;
             next = i + 1;
         }
     // A found line moves the mark just past it, so successive checks read lines in order.
-    logMark_ = printed ? next : lines.size();
+    logMark_ = printed ? next : end;
+    con.forgetLinesBefore(logMark_);  // what lies before the mark is never read again
     if (printed && !found) fail("expected log line '" + text + "', got none");
     if (!printed && found) fail("expected no log line '" + text + "', got it");
 }

@@ -30,10 +30,12 @@ public:
         const std::vector<std::string>& t;  // every word, the command's own first
         std::string rest;                   // the text after the command's words
     };
+    // What a command needs of the scene: nothing, loaded (it looks), or started too (it acts).
+    enum class Scene { Free, Loaded, Started };
     struct Command {
         const char* name;  // its words: "load", "expect scene"
         const char* args;  // as the help shows them; words in [] are optional
-        bool scene;        // looks at or acts on the scene, which is loaded first
+        Scene scene;
         const char* help;  // '\n' continues on the next help line
         void (*run)(ScenarioRunner& r, const Line& line);
     };

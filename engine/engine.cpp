@@ -194,7 +194,7 @@ void Engine::playSource(AudioSource& src, const AudioClip& clip) {
         return;
     }
     if (src.channel < 0) src.channel = audio_->openChannel();
-    soundsStarted_.push_back(clip.name);
+    soundsStarted_.push(clip.name);
     src.playing = true;
     audio_->play(src.channel, clip.name, src.loop && &clip == &src.clip, src.mute, src.volume);
 }
@@ -358,6 +358,13 @@ void Engine::tick(float realDt) {
         std::string e = prefs_->takeNewError();
         if (!e.empty()) console_.error(e);
     }
+}
+
+void Engine::runPendingStarts() {
+    // A sceneStart that loads another scene leaves that one to start: a few rounds at most.
+    for (int round = 0; round < 4 && !runStarts(); ++round) {
+    }
+    installer_.removeDestroyed();
 }
 
 void Engine::setAppPaused(bool paused) {

@@ -83,6 +83,9 @@ public:
     void setInput(const RawInput& raw) { rawInput_ = raw; }
     void tick(float realDt);
     void setAppPaused(bool paused);
+    // The sceneStart of every behaviour still waiting for it, as the next frame would run
+    // them first: for tools that act on the scene between frames (the scenario runner).
+    void runPendingStarts();
     bool appPaused() const { return appPaused_; }
     long frameCount() const { return frames_; }
 
@@ -158,8 +161,10 @@ public:
     void setSleepTimeout(int s) { sleepTimeout_ = s; }
     int sleepTimeout() const { return sleepTimeout_; }
 
-    // Every clip started on any source, in order (scenario checks read and clear it).
-    std::vector<std::string>& soundsStarted() { return soundsStarted_; }
+    // The clips started on any source, in order: the recent ones, bounded (scenario checks
+    // read them and forget what they have seen).
+    std::vector<std::string>& soundsStarted() { return soundsStarted_.items(); }
+    RecentLines& soundLog() { return soundsStarted_; }
 
     // ---- used by components and behaviours ----
     void schedule(Behaviour& b, const std::string& method, float delay, float interval, bool repeat);
@@ -242,7 +247,7 @@ private:
     bool quit_ = false;
     std::string orientation_ = "landscape";
     int sleepTimeout_ = 0;
-    std::vector<std::string> soundsStarted_;
+    RecentLines soundsStarted_;
 
     // The parts, each in its own file; declared last, so they are made after and gone
     // before the state they use.

@@ -167,4 +167,78 @@ TEST_F(ScenarioTest, ObservationsOfDepthBehavioursCollidersAndButtons) {
     }
 }
 
+// Lines that once passed, hung or misled: each refused in one line, or taken as meant.
+TEST_F(ScenarioTest, RunnerLinesAreBoundedAndTakenAsMeant) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int failures;
+        const char* says;  // a part of the output; nullptr: nothing printed
+        bool quitFirst = false;
+    };
+    const std::string huge(1 << 20, 'x');
+    for (const Case& c : std::initializer_list<Case>{
+             {"a wait past an int", "wait 1e12\n", 1, "t.txt:1: expected a wait of at most 100000000 frames, got '1e12'"},
+             {"a tiny frame time", "dt 1e-30\nwait 1\n", 1, "t.txt:2: expected a wait of at most 100000000 frames"},
+             {"a wait of hours", "wait 1e7\n", 1, "t.txt:1: expected a wait of at most 100000000 frames"},
+             {"frames of hours", "frames 1000000000\n", 1, "t.txt:1: expected a frame count from 0 to 100000000"},
+             {"a drag of hours", "drag first target 1000000000\n", 1, "t.txt:1: expected a frame count from 1 to 100000000"},
+             {"CRLF line ends", "expect scene 2\r\nexpect position target 2,3\r\nexpect value Recorder.speed 1.5\r\n", 0, nullptr},
+             {"a word of a megabyte", "bogus" + huge + "\n", 1, "t.txt:1: unknown command 'bogusxxxxx"},
+             // last: the quit stays
+             {"expectations after the game quit",
+              "frames 1\nexpect scene 2\nframes 2\nexpect active first\n", 2,
+              "t.txt:1: the game quit\nt.txt:2: not checked: the game quit at line 1\n"
+              "t.txt:4: not checked: the game quit at line 1\n",
+              true},
+         }) {
+        out.str("");
+        if (c.quitFirst) engine->quit();
+        ScenarioRunner r(*engine, "t.txt", out);
+        EXPECT_EQ(r.run(c.script), c.failures) << c.what << "\n" << out.str().substr(0, 2000);
+        if (c.says)
+            EXPECT_NE(out.str().find(c.says), std::string::npos) << c.what << "\n" << out.str().substr(0, 2000);
+        else
+            EXPECT_EQ(out.str(), "") << c.what;
+        EXPECT_LT(out.str().size(), 600u) << c.what << ": error lines echo a shortened word";
+    }
+}
+
+// A scene loaded since the last frame starts before a command acts on it, as in the game.
+TEST_F(ScenarioTest, CommandsActOnAStartedScene) {
+    load(R"({"objects": [{"id": "c", "name": "c", "behaviours": [{"class": "Recorder", "fields": {"label": "c"}}]},
+        {"id": "b", "name": "b", "ui": true, "image": {"picture": "box"}, "button": {"target": "c", "operation": "ping"}}]})");
+    take();
+    ScenarioRunner r(*engine, "t.txt", out);
+    EXPECT_EQ(r.run("click button:ping\npause-app\n"), 0) << out.str();
+    auto j = take();
+    ASSERT_GE(j.size(), 3u);
+    EXPECT_EQ(j[0], "c:sceneStart");
+    EXPECT_EQ(j[1], "c:ping");
+    EXPECT_EQ(std::count(j.begin(), j.end(), "c:sceneStart"), 1);
+    EXPECT_EQ(j.back(), "c:paused");
+}
+
+// Over a long run only what the checks still need is kept, and never more than a bound.
+TEST_F(ScenarioTest, LogAndSoundHistoryIsBoundedAndForgottenOnceChecked) {
+    Console& con = engine->console();
+    const size_t before = con.linesDropped() + con.lines().size();
+    for (int i = 0; i < 100000; ++i) log("line " + std::to_string(i));
+    EXPECT_LE(con.lines().size(), 2 * RecentLines::kKeep);
+    EXPECT_EQ(con.linesDropped() + con.lines().size(), before + 100000);
+    for (int i = 0; i < 100000; ++i) engine->soundLog().push("beep");
+    EXPECT_LE(engine->soundsStarted().size(), 2 * RecentLines::kKeep);
+
+    ScenarioRunner r(*engine, "t.txt", out);
+    for (int i = 0; i < 500; ++i) log("before");
+    log("needle");
+    log("after");
+    engine->soundLog().push("boop");
+    EXPECT_EQ(r.run("expect log needle\nexpect sound boop\nexpect log after\n"), 0) << out.str();
+    EXPECT_EQ(con.lines().size(), 0u) << "lines the checks have passed are not kept";
+    EXPECT_EQ(engine->soundsStarted().size(), 0u);
+    log("later");
+    EXPECT_EQ(r.run("expect log later\nexpect nolog needle\n"), 0) << out.str();
+}
+
 }  // namespace sp::test
