@@ -292,7 +292,7 @@ public:
     }
     void printRatios() const {
         std::printf("\nengine / bare Box2D, CPU time per frame (median of runs); target < 1.30\n");
-        for (const char* c : {"Platforms", "StackAsleep", "StackAwake"}) {
+        for (const char* c : {"Platforms", "StackAsleep", "StackAwake", "Cedar", "RunnerFast"}) {
             double e = median(std::string(c) + "_Engine"), b = median(std::string(c) + "_Bare");
             if (e <= 0 || b <= 0) continue;
             std::printf("  %-12s engine %9.2f us   bare %9.2f us   ratio %5.2f  %s\n", c, e, b, e / b,
