@@ -34,6 +34,7 @@ struct RawInput {
     std::map<std::string, float> virtualAxes;   // on-screen joystick
     std::set<std::string> virtualButtonsHeld;   // on-screen buttons
     Vec3 acceleration{0, 0, -1};                // in g, device lying flat
+    bool accelerometer = false;                 // the machine has a real sensor
 };
 
 class Input {
@@ -66,6 +67,8 @@ public:
     bool virtualButtonUp(const std::string& n) const { return vButtonsUp_.count(n) > 0; }
 
     Vec3 acceleration() const { return raw_.acceleration; }
+    // False on a desktop without a sensor, where only the emulation (K, T) shakes or tilts.
+    bool hasAccelerometer() const { return raw_.accelerometer; }
     const RawInput& raw() const { return raw_; }
 
 private:

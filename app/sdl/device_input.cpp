@@ -173,6 +173,13 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
     }
 }
 
+bool DeviceInput::hasSensor() const {
+    if (sensor_) return true;
+    for (auto& [id, c] : controllers_)
+        if (SDL_GameControllerIsSensorEnabled(c, SDL_SENSOR_ACCEL)) return true;
+    return false;
+}
+
 Vec3 DeviceInput::sensorReading(bool& have) {
     float d[3] = {0, 0, 0};
     have = false;
@@ -282,6 +289,7 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
         }
     }
     raw.acceleration = accel_;
+    raw.accelerometer = hasSensor();
     if (tilting_ || shake_ > 0 || keyTilt_ != Vec2{})
         indicator_ = 1;
     else

@@ -59,6 +59,7 @@ class DeviceInput {
     }
     void openController(int index);
     Vec3 sensorReading(bool& have);
+    bool hasSensor() const;  // a real accelerometer, on the device or a controller
 
     struct TouchPoint {
         SDL_FingerID sdl;
