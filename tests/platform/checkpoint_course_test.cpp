@@ -142,3 +142,33 @@ TEST_F(CheckpointCourse, LayoutFitsTheHerosJump) {
 
 }  // namespace
 }  // namespace sp::test
+
+namespace sp::test {
+namespace {
+
+class CheckpointFlag : public SceneTest {
+  protected:
+    void SetUp() override {
+        std::ifstream in(kSource + "/scenes/12-checkpoint-course.json");
+        loadScene(json::parse(in), 12);
+    }
+};
+
+// Only the "Player" wins at the flag; another body bumping into it changes nothing.
+TEST_F(CheckpointFlag, OnlyThePlayerWinsAtTheFlag) {
+    GameObject& flag = obj("flag");
+    GameObject& other = *instantiate(obj("boy"), flag.position() + Vec3{0, 3, 0}).get();
+    other.name = "girl";
+    other.tag = "Untagged";
+    seconds(1.5f);
+    EXPECT_TRUE(obj("controlButtons").activeSelf());
+    EXPECT_FALSE(mainSceneStarsScript::completedLevels[10]);
+    obj("boy").setPosition(flag.position() + Vec3{-1.2f, 0, 0});
+    raw.virtualAxes["Horizontal"] = 1;
+    seconds(0.5f);
+    EXPECT_FALSE(obj("controlButtons").activeSelf());
+    EXPECT_TRUE(mainSceneStarsScript::completedLevels[10]);
+}
+
+}  // namespace
+}  // namespace sp::test
