@@ -1,0 +1,218 @@
+// The pocket and the rain of falling objects: the finger's offset, what is taken and what
+// refused (each catch a step, also two in one frame), the spawner's rhythm and band, and
+// the zone below that removes whatever falls in.
+#include <set>
+
+#include "frame/bars.h"
+#include "motion/falling.h"
+#include "motion/pocket.h"
+#include "tests/vehicles/vehicle_harness.h"
+
+namespace sp::test {
+namespace {
+
+class PocketScene : public VehicleTest {
+  protected:
+    // Scene 27 as shipped, without its rain unless asked, so tests drop what they want.
+    void loadPocket(bool rain = false) {
+        json s = sceneFile("27-pocket.json");
+        if (!rain) objectIn(s, "spawner").erase("behaviours");
+        loadScene(s, 27);
+        seconds(1);
+        takeSounds();
+    }
+    Vec3 pocket() { return obj("pocket").position(); }
+    float bar() { return beh<linearCounterScript>("counterBar").counter; }
+    // A finger held at these world points in turn, one frame each.
+    void finger(std::initializer_list<Vec3> path) {
+        for (Vec3 p : path) fingerDown(p);
+    }
+    // Something dropped right into the pocket's mouth.
+    ObjRef dropIn(const std::string& templateId, float dx = 0) {
+        return clone(templateId, pocket() + Vec3{dx, 0.2f, 0}).ref();
+    }
+};
+
+TEST_F(PocketScene, TheFingerMovesThePocketFromWhereverItComesDown) {
+    loadPocket();
+    Vec3 start = pocket();
+    // Down and up again without moving: the pocket stays.
+    finger({{-6, 2, 0}, {-6, 2, 0}});
+    release();
+    frames(2);
+    EXPECT_EQ(pocket(), start);
+
+    // Far from the pocket, then a unit to the right: the pocket goes a unit to the right.
+    finger({{-6, 2, 0}, {-5, 2, 0}});
+    frames(1);
+    EXPECT_NEAR(pocket().x, start.x + 1, 1e-3);
+    EXPECT_NEAR(pocket().y, start.y, 1e-3);
+    auto& p = beh<pocketMoveScript>("pocket");
+    EXPECT_NEAR(p.deltaX, -6 - start.x, 1e-3);
+    EXPECT_NEAR(p.deltaY, 2 - start.y, 1e-3);
+
+    // A second finger is not followed; lifting the first stops the pocket dead.
+    fingerCount = 2;
+    raw.fingers = {{0, engine->worldToScreen({-5, 2, 0})}, {1, engine->worldToScreen({4, -4, 0})}};
+    frames(3);
+    raw.fingers[1].pos = engine->worldToScreen({0, 0, 0});
+    frames(3);
+    EXPECT_NEAR(pocket().x, start.x + 1, 1e-3);
+    fingerCount = 1;
+    release();
+    frames(2);
+    EXPECT_EQ(obj("pocket").body->velocity(), Vec2(0, 0));
+}
+
+TEST_F(PocketScene, MoneyIsTakenToolsRefusedAndAnythingElsePasses) {
+    loadPocket();
+    // A tool before any money takes the bar below empty, without a loss.
+    ObjRef tool = dropIn("wrench");
+    frames(2);
+    EXPECT_FALSE(tool);
+    EXPECT_EQ(bar(), -1);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"buzz"});
+    seconds(1.5f);
+    EXPECT_FALSE(shown("youLosePanel"));
+
+    ObjRef coin = dropIn("coin");
+    frames(2);
+    EXPECT_FALSE(coin);
+    EXPECT_EQ(bar(), 0);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"pocket-yum"});
+
+    GameObject& ball = clone("coin", pocket() + Vec3{0, 0.2f, 0});
+    ball.tag = "Untagged";
+    frames(3);
+    EXPECT_TRUE(ball.ref());
+    EXPECT_EQ(bar(), 0);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{});
+}
+
+// Both coins count though they fall in one frame.
+TEST_F(PocketScene, TwoCoinsInOneFrameStepTheBarTwice) {
+    loadPocket();
+    dropIn("coin", -0.4f);
+    dropIn("note", 0.4f);
+    frames(2);
+    EXPECT_EQ(bar(), 2);
+}
+
+TEST_F(PocketScene, TheLastStepTakenAwayLosesAfterASecond) {
+    loadPocket();
+    dropIn("coin");
+    frames(2);
+    dropIn("hammer");
+    frames(2);
+    EXPECT_EQ(bar(), 0);
+    seconds(0.9f);
+    EXPECT_FALSE(shown("youLosePanel"));
+    seconds(0.2f);
+    EXPECT_TRUE(shown("youLosePanel"));
+}
+
+TEST_F(PocketScene, SixCatchesWinAndTheLastWinPanelHasNoNext) {
+    loadPocket();
+    for (int i = 0; i < 6; ++i) {
+        dropIn(i % 2 ? "note" : "coin");
+        frames(2);
+    }
+    EXPECT_TRUE(completed(25));
+    seconds(2.1f);
+    EXPECT_TRUE(shown("youWinPanel"));
+    EXPECT_FALSE(shown("winNextBtn"));
+    EXPECT_TRUE(shown("winHomeBtn"));
+    EXPECT_TRUE(shown("winRepeatBtn"));
+}
+
+class FallingObjects : public VehicleTest {
+  protected:
+    void loadRain(json templates, float spawnRate, float spawnerX = 0) {
+        json ids = json::array();
+        for (auto& t : templates) ids.push_back(t["id"]);
+        json spawner = {{"id", "spawner"}, {"name", "spawner"}, {"position", {spawnerX, 4, 0}},
+                        {"behaviours", {{{"class", "spawnFallingObjectsScript"},
+                                         {"fields", {{"fallingObjects", ids}, {"spawnRate", spawnRate}}}}}}};
+        json remover = {{"id", "remover"}, {"position", {0, -6, 0}},
+                        {"collider", {{"size", {40, 1}}, {"trigger", true}}},
+                        {"behaviours", {{{"class", "destroyFallingObjectsScript"}}}}};
+        json cam = {{"id", "cam"}, {"position", {0, 0, -10}}, {"camera", json::object()}};
+        loadScene(json{{"objects", {cam, spawner, remover}}, {"templates", templates}});
+    }
+    static json faller(const char* id, const char* tag) {
+        return {{"id", id}, {"name", id}, {"tag", tag},
+                {"body", {{"type", "dynamic"}, {"gravityScale", 0}}},
+                {"collider", {{"shape", "circle"}, {"radius", 0.3}, {"trigger", true}}},
+                {"behaviours", {{{"class", "fallingObjectScript"}}}}};
+    }
+    spawnFallingObjectsScript& spawner() { return beh<spawnFallingObjectsScript>("spawner"); }
+    int fallen() { return countTagged("money") + countTagged("tool"); }
+};
+
+TEST_F(FallingObjects, OneAtOnceThenOneEverySpawnRateAndNeverMoreThanOneAFrame) {
+    loadRain({faller("coin", "money"), faller("wrench", "tool")}, 2);
+    EXPECT_EQ(fallen(), 1);  // the first frame whose time is past 0
+    seconds(1.9f);
+    EXPECT_EQ(fallen(), 1);
+    seconds(0.2f);
+    EXPECT_EQ(fallen(), 2);
+    EXPECT_NEAR(spawner().nextSpawn, engine->time() + 2, 0.1);
+    // A long frame (game time is capped at a third of a second a frame) that passes
+    // several spawn times makes one, and the next is counted from it.
+    spawner().spawnRate = 0.1f;
+    spawner().nextSpawn = float(engine->time());
+    seconds(0.2f);
+    int before = fallen();
+    frame(3.f);
+    EXPECT_EQ(fallen(), before + 1);
+    EXPECT_NEAR(spawner().nextSpawn, engine->time() + 0.1, 1e-3);
+    frame();
+    EXPECT_EQ(fallen(), before + 1);
+    EXPECT_EQ(spawner().instatiatedObject->rotation(), 0);
+}
+
+TEST_F(FallingObjects, TheyFallInTheMiddleBandWhereverTheSpawnerStands) {
+    loadRain({faller("coin", "money")}, 0.05f, 5);
+    std::set<std::string> names;
+    float lo = 9, hi = -9;
+    for (int i = 0; i < 300; ++i) {
+        frame();
+        GameObject* o = spawner().instatiatedObject.get();
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(spawner().whatToSpawn, 0);  // one template: always it
+        EXPECT_EQ(o->position().y, 4);
+        lo = std::min(lo, spawner().whereToSpawn);
+        hi = std::max(hi, spawner().whereToSpawn);
+        names.insert(o->name);
+    }
+    EXPECT_GE(lo, -2.5f);
+    EXPECT_LE(hi, 2.5f);
+    EXPECT_LT(lo, -2.f);
+    EXPECT_GT(hi, 2.f);
+    EXPECT_EQ(names, std::set<std::string>{"coin"});
+}
+
+TEST_F(FallingObjects, TheZoneBelowRemovesAnythingThatEntersIt) {
+    loadRain({faller("coin", "money")}, 100);
+    GameObject& stray = clone("coin", {7, -6, 0});
+    stray.tag = "Untagged";
+    ObjRef r = stray.ref();
+    ObjRef first = spawner().instatiatedObject;
+    first->setPosition({1, -6, 0});
+    frames(2);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(first);
+}
+
+TEST_F(FallingObjects, AnEmptyListIsABrokenSceneSaidOnce) {
+    loadRain(json::array(), 1);
+    auto errors = takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("fallingObjects"), std::string::npos) << errors[0];
+    seconds(3);
+    EXPECT_EQ(takeErrors(), std::vector<std::string>{});
+    EXPECT_FALSE(spawner().enabled);
+}
+
+}  // namespace
+}  // namespace sp::test
