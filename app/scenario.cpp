@@ -724,9 +724,9 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         std::string why;
         GameObject* o = r.resolveObject(t[2], why);
         if (!o) return r.fail("expected scale of " + t[2] + ", got: " + why);
-        if (std::fabs(o->localScale.x - want.x) > 1e-4f || std::fabs(o->localScale.y - want.y) > 1e-4f)
-            r.fail("expected scale of " + t[2] + " " + t[3] + ", got " + fmt(o->localScale.x) + "," +
-                   fmt(o->localScale.y));
+        Vec3 got = o->localScale();
+        if (std::fabs(got.x - want.x) > 1e-4f || std::fabs(got.y - want.y) > 1e-4f)
+            r.fail("expected scale of " + t[2] + " " + t[3] + ", got " + fmt(got.x) + "," + fmt(got.y));
     }},
     {"expect sound", "CLIP", Scene::Loaded, "a clip started on any audio source since the previous sound check",
      [](ScenarioRunner& r, const Line& l) { r.expectSound(l.t[2], true); }},

@@ -18,8 +18,10 @@ static Vec2 pathAt(const std::vector<Vec2>& path, float f) {
 }
 
 void Animation::run(float dt) {
-    for (auto& sp : e_.objects()) {
-        GameObject& o = *sp;
+    // Only objects with an animator or particles, kept in scene order with the hook lists.
+    e_.refreshRosters();
+    for (GameObject* op : e_.hooks_.animated) {
+        GameObject& o = *op;
         if (o.destroyed || (!o.particles && !o.animator) || !o.activeInHierarchy()) continue;
         if (o.particles) {
             auto& live = o.particles->live;
@@ -49,7 +51,7 @@ void Animation::run(float dt) {
         if (want != a.current) {
             a.current = want;
             a.time = 0;
-            a.origin = o.localPosition;
+            a.origin = o.localPosition();
         }
         const AnimClip* c = a.currentClip();
         if (c && c->scales) o.localScale = {c->scale.x, c->scale.y, o.localScale.z};
@@ -62,9 +64,9 @@ void Animation::run(float dt) {
         float f = a.time / dur;
         if (!c->path.empty()) {
             Vec2 off = pathAt(c->path, std::min(f, 1.f));
-            o.localPosition = {a.origin.x + off.x, a.origin.y + off.y, o.localPosition.z};
+            o.setLocalPosition({a.origin.x + off.x, a.origin.y + off.y, o.localPosition().z});
         }
-        if (c->rotateSpeed != 0) o.localRotation += c->rotateSpeed * dt;
+        if (c->rotateSpeed != 0) o.setLocalRotation(o.localRotation() + c->rotateSpeed * dt);
         if (!c->frames.empty() && o.sprite) {
             size_t n = c->frames.size();
             size_t k = size_t(std::min(std::floor(f * float(n)), float(n - 1)));

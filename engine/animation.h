@@ -1,5 +1,6 @@
 #pragma once
-// Animators and particles, advanced once a frame in game time.
+// Animators and particles, advanced once a frame in game time; objects without them are
+// never visited.
 #include "engine/object.h"
 
 namespace sp {

@@ -134,7 +134,7 @@ std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
     return out;
 }
 
-void Engine::setActive(GameObject& o, bool on) { o.active_ = on; }
+void Engine::setActive(GameObject& o, bool on) { o.setActive(on); }
 
 void Engine::markDestroyed(GameObject& o) {
     if (o.destroyed) return;
@@ -247,8 +247,7 @@ void Engine::refreshRosters() {
     hooks_.lateFrameTick.clear();
     hooks_.start.clear();
     hooks_.audio.clear();
-    std::vector<GameObject*>& bodies = bridge_.roster();
-    bodies.clear();
+    hooks_.animated.clear();
     for (auto& sp : objects_) {
         GameObject* o = sp.get();
         if (o->particles && o->particles->playOnStart && !startedParticles_.count(o->serial))
@@ -260,8 +259,8 @@ void Engine::refreshRosters() {
             if (h & kLateFrameTickHook) hooks_.lateFrameTick.push_back({o, b.get()});
             if (!b->started_) hooks_.start.push_back({o, b.get()});
         }
-        if (o->physicsBody >= 0) bodies.push_back(o);
         if (o->audio) hooks_.audio.push_back(o);
+        if (o->animator || o->particles) hooks_.animated.push_back(o);
     }
 }
 

@@ -176,6 +176,8 @@ public:
     void muteSource(AudioSource& src);
     void colliderEnabledChanged(Collider2D& c);
     void bodyTypeChanged(Body2D& b);
+    // Its transform or activation changed: the next physics sync looks at it.
+    void queueChanged(GameObject& o) { bridge_.queue(o); }
     ParticleEmitter* playingParticles = nullptr;
     std::mt19937& effectsRng() { return fxRng_; }
 
@@ -200,6 +202,7 @@ private:
         std::vector<HookEntry> physicsTick, frameTick, lateFrameTick;
         std::vector<HookEntry> start;
         std::vector<GameObject*> audio;
+        std::vector<GameObject*> animated;  // with an animator or particles
     };
 
     bool runStarts();

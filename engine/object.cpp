@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <box2d/b2_body.h>
+
 #include "engine/engine.h"
 
 namespace sp {
@@ -57,37 +59,37 @@ static Vec2 rotate(Vec2 v, float deg) {
 }
 
 Vec3 GameObject::position() const {
-    if (!parent_) return localPosition;
+    if (!parent_) return localPosition_;
     Vec3 ps = parent_->lossyScale();
-    Vec2 scaled{localPosition.x * ps.x, localPosition.y * ps.y};
+    Vec2 scaled{localPosition_.x * ps.x, localPosition_.y * ps.y};
     Vec2 r = rotate(scaled, parent_->rotation());
     Vec3 pp = parent_->position();
-    return {pp.x + r.x, pp.y + r.y, pp.z + localPosition.z};
+    return {pp.x + r.x, pp.y + r.y, pp.z + localPosition_.z};
 }
 
 void GameObject::setPosition(Vec3 world) {
     if (!parent_) {
-        localPosition = world;
+        setLocalPosition(world);
         return;
     }
     Vec3 pp = parent_->position();
     Vec2 d = rotate(Vec2{world.x - pp.x, world.y - pp.y}, -parent_->rotation());
     Vec3 ps = parent_->lossyScale();
-    localPosition = {ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0, world.z - pp.z};
+    setLocalPosition({ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0, world.z - pp.z});
 }
 
 float GameObject::rotation() const {
-    return parent_ ? parent_->rotation() + localRotation : localRotation;
+    return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
 }
 
 void GameObject::setRotation(float worldDeg) {
-    localRotation = parent_ ? worldDeg - parent_->rotation() : worldDeg;
+    setLocalRotation(parent_ ? worldDeg - parent_->rotation() : worldDeg);
 }
 
 Vec3 GameObject::lossyScale() const {
-    if (!parent_) return localScale;
+    if (!parent_) return localScale_;
     Vec3 p = parent_->lossyScale();
-    return {p.x * localScale.x, p.y * localScale.y, p.z * localScale.z};
+    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {
@@ -103,13 +105,22 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
         setPosition(world);
         setRotation(rot);
     }
+    changed();  // a new parent moves, scales or switches what it carries
 }
 
 void GameObject::setActive(bool on) {
-    if (Engine::exists())
-        Engine::current().setActive(*this, on);
-    else
-        active_ = on;
+    if (active_ == on) return;
+    active_ = on;
+    changed();
+}
+
+void GameObject::queueChanged() {
+    if (!queued_) {
+        queued_ = true;
+        engine_->queueChanged(*this);
+    }
+    for (GameObject* c : children_)
+        if (c->engine_) c->queueChanged();
 }
 
 Behaviour* GameObject::behaviourByClass(const std::string& cls) const {
@@ -127,7 +138,9 @@ void Collider2D::setEnabled(bool on) {
 }
 
 Vec2 Body2D::velocity() const {
-    return id >= 0 && Engine::exists() ? Engine::current().physics().velocity(id) : Vec2{};
+    if (!handle) return {};
+    const b2Vec2& v = handle->GetLinearVelocity();
+    return {v.x, v.y};
 }
 void Body2D::setVelocity(Vec2 v) {
     if (id >= 0) Engine::current().physics().setVelocity(id, v);

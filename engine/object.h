@@ -116,8 +116,9 @@ struct Collider2D {
 };
 
 struct Body2D {
-    BodyDef def;
+    b2Body* handle = nullptr;  // read directly by velocity(); null while it has no body
     BodyId id = -1;
+    BodyDef def;
     GameObject* owner = nullptr;
     Vec2 velocity() const;
     void setVelocity(Vec2 v);
@@ -243,27 +244,33 @@ struct Camera {
 class GameObject : public std::enable_shared_from_this<GameObject> {
     // What the per-step passes read sits together at the front, ahead of the names.
     bool active_ = true;
+    bool queued_ = false;  // in its engine's list of objects changed since the last sync
     GameObject* parent_ = nullptr;
+    // The engine whose scene holds it: null before it joins and after it leaves, when
+    // changes need no telling.
+    Engine* engine_ = nullptr;
 
 public:
     bool isTemplate = false;
     bool isUI = false;  // position in canvas pixels (origin top-left, y down)
     bool destroyed = false;
+    bool physicsEnabled = true;
+    BodyId physicsBody = -1;  // the body carrying its collider, with or without a body component
+    std::unique_ptr<Body2D> body;
+    std::unique_ptr<Collider2D> collider;
 
-    // local transform
-    Vec3 localPosition;
-    float localRotation = 0;  // degrees about z
-    Vec3 localScale{1, 1, 1};
+private:
+    // The local transform: set through the setters, so the engine hears of every change.
+    Vec3 localPosition_;
+    float localRotation_ = 0;  // degrees about z
+    Vec3 localScale_{1, 1, 1};
 
-    // Engine bookkeeping.
+public:
+    // Engine bookkeeping: the pose and scale its body was last given.
     Vec2 syncedPos;
     float syncedRot = 0;
     Vec2 syncedScale{1, 1};  // the scale its collider's shape was built at
-    bool physicsEnabled = true;
-    BodyId physicsBody = -1;  // the body carrying its collider, with or without a body component
 
-    std::unique_ptr<Collider2D> collider;
-    std::unique_ptr<Body2D> body;
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 
     std::string name;
@@ -292,14 +299,28 @@ public:
     }
     void setActive(bool on);
 
+    const Vec3& localPosition() const { return localPosition_; }
+    float localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
+    void setLocalRotation(float deg) {
+        localRotation_ = deg;
+        changed();
+    }
     Vec3 position() const;  // world
     void setPosition(Vec3 world);
     float rotation() const;  // world degrees
     void setRotation(float worldDeg);
     Vec3 lossyScale() const;
     // Setting a 2D scale sets the depth scale to 0, as the game expects.
-    void setScale(Vec2 s) { localScale = {s.x, s.y, 0}; }
-    void setScale(Vec3 s) { localScale = s; }
+    void setScale(Vec2 s) { setScale(Vec3{s.x, s.y, 0}); }
+    void setScale(Vec3 s) {
+        localScale_ = s;
+        changed();
+    }
     void translate(Vec3 d) { setPosition(position() + d); }
 
     template <class T>
@@ -319,6 +340,14 @@ public:
 
 private:
     friend class Engine;
+    friend class PhysicsBridge;
+    friend class SceneInstaller;
+    // Tells the engine this object and everything under it moved, turned, scaled or
+    // switched, so the next sync looks at them (and only them).
+    void changed() {
+        if (engine_) queueChanged();
+    }
+    void queueChanged();
     std::vector<GameObject*> children_;
 };
 

@@ -645,6 +645,11 @@ void PhysicsWorld::setVelocity(BodyId id, Vec2 v) {
     if (Impl::Body* b = impl_->body(id)) b->b->SetLinearVelocity(toB2(v));
 }
 
+b2Body* PhysicsWorld::handle(BodyId id) const {
+    const Impl::Body* b = impl_->body(id);
+    return b ? b->b : nullptr;
+}
+
 Vec2 PhysicsWorld::velocity(BodyId id) const {
     const Impl::Body* b = impl_->body(id);
     return b ? fromB2(b->b->GetLinearVelocity()) : Vec2{};

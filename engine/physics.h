@@ -11,6 +11,8 @@
 
 #include "engine/math.h"
 
+class b2Body;
+
 namespace sp {
 
 enum class BodyType { Static, Kinematic, Dynamic };
@@ -109,6 +111,9 @@ class PhysicsWorld {
     void setMass(BodyId, float);  // <= 0: back to density
     void setFixedRotation(BodyId, bool);
 
+    // The Box2D body behind an id, for reads every step without a lookup; null when the id
+    // is stale. It lives until destroyBody or the world goes.
+    b2Body* handle(BodyId) const;
     std::uint64_t bodyUserData(BodyId) const;
     std::uint64_t colliderUserData(ColliderId) const;
     BodyId colliderBody(ColliderId) const;  // -1 once destroyed

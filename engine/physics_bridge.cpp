@@ -10,7 +10,12 @@ namespace sp {
 void PhysicsBridge::reset() {
     world_ = std::make_unique<PhysicsWorld>();
     bodyOwner_.clear();
-    roster_.clear();
+    for (GameObject* o : changed_) o->queued_ = false;
+    changed_.clear();
+}
+
+void PhysicsBridge::dropDestroyed() {
+    std::erase_if(changed_, [](GameObject* o) { return o->destroyed; });
 }
 
 ShapeDef PhysicsBridge::scaledShape(const GameObject& o) const {
@@ -38,6 +43,7 @@ void PhysicsBridge::create(GameObject& o) {
     BodyId id = world_->createBody(def, o.serial);
     if (o.body) {
         o.body->id = id;
+        o.body->handle = world_->handle(id);
         if (bodyOwner_.size() <= size_t(id)) bodyOwner_.resize(size_t(id) + 1);
         bodyOwner_[size_t(id)] = &o;
     }
@@ -57,7 +63,10 @@ void PhysicsBridge::destroy(GameObject& o) {
     BodyId id = o.physicsBody;
     o.physicsBody = -1;
     if (id >= 0 && size_t(id) < bodyOwner_.size()) bodyOwner_[size_t(id)] = nullptr;
-    if (o.body) o.body->id = -1;
+    if (o.body) {
+        o.body->id = -1;
+        o.body->handle = nullptr;
+    }
     if (o.collider) o.collider->id = -1;
     if (id >= 0) world_->destroyBody(id);
 }
@@ -71,9 +80,10 @@ void PhysicsBridge::bodyTypeChanged(Body2D& b) {
 }
 
 void PhysicsBridge::syncBeforeStep() {
-    e_.refreshRosters();
-    for (GameObject* op : roster_) {
+    // Telling the world changes nothing in the scene, so the list cannot grow meanwhile.
+    for (GameObject* op : changed_) {
         GameObject& o = *op;
+        o.queued_ = false;
         if (o.destroyed) continue;
         BodyId id = o.physicsBody;
         if (id < 0) continue;
@@ -85,19 +95,20 @@ void PhysicsBridge::syncBeforeStep() {
         if (!on) continue;
         // Most objects are roots: their world transform is their local one.
         bool root = o.parent() == nullptr;
-        Vec2 p = root ? o.localPosition.xy() : o.position().xy();
-        float r = root ? o.localRotation : o.rotation();
+        Vec2 p = root ? o.localPosition_.xy() : o.position().xy();
+        float r = root ? o.localRotation_ : o.rotation();
         if (p != o.syncedPos || r != o.syncedRot) {
             world_->setTransform(id, p, r);
             o.syncedPos = p;
             o.syncedRot = r;
         }
-        Vec2 sc = root ? o.localScale.xy() : o.lossyScale().xy();
+        Vec2 sc = root ? o.localScale_.xy() : o.lossyScale().xy();
         if (sc != o.syncedScale && o.collider && o.collider->id >= 0) {
             o.syncedScale = sc;
             world_->replaceShape(o.collider->id, scaledShape(o));
         }
     }
+    changed_.clear();
 }
 
 void PhysicsBridge::syncAfterStep() {

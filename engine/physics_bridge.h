@@ -25,9 +25,11 @@ public:
     void colliderEnabledChanged(Collider2D& c);
     void bodyTypeChanged(Body2D& b);
 
-    // Objects carrying a body, in scene order; refilled when objects come or go.
-    std::vector<GameObject*>& roster() { return roster_; }
-    // Hands objects switched, moved or scaled since the last look to the world.
+    // An object moved, turned, scaled or switched since the last sync (its setters say so).
+    void queue(GameObject& o) { changed_.push_back(&o); }
+    // Forgets destroyed objects before they are freed.
+    void dropDestroyed();
+    // Hands the objects queued since the last sync to the world; nothing else is looked at.
     void syncBeforeStep();
     // Moves objects to where the step left their bodies.
     void syncAfterStep();
@@ -40,7 +42,7 @@ private:
     Engine& e_;
     std::unique_ptr<PhysicsWorld> world_;
     std::vector<GameObject*> bodyOwner_;  // by BodyId: the object whose body component it is
-    std::vector<GameObject*> roster_;
+    std::vector<GameObject*> changed_;
 };
 
 }  // namespace sp

@@ -163,6 +163,14 @@ void SceneInstaller::clearScene() {
     AudioBackend& audio = e_.audio();
     for (auto& o : e_.objects_) {
         o->destroyed = true;
+        o->engine_ = nullptr;
+        // Their ids would name bodies of the next scene's world.
+        if (o->body) {
+            o->body->id = -1;
+            o->body->handle = nullptr;
+        }
+        if (o->collider) o->collider->id = -1;
+        o->physicsBody = -1;
         if (o->audio && o->audio->channel >= 0) {
             audio.stop(o->audio->channel);
             audio.closeChannel(o->audio->channel);
@@ -204,6 +212,7 @@ void SceneInstaller::install(std::vector<std::shared_ptr<GameObject>> objs,
 void SceneInstaller::addObject(const std::shared_ptr<GameObject>& o) {
     o->serial = e_.nextSerial_++;
     o->isTemplate = false;
+    o->engine_ = &e_;
     e_.serials_[o->serial] = o;
     e_.objects_.push_back(o);
     e_.rostersDirty_ = true;
@@ -213,7 +222,7 @@ void SceneInstaller::addObject(const std::shared_ptr<GameObject>& o) {
     }
     if (o->animator) {
         o->animator->owner = o.get();
-        o->animator->origin = o->localPosition;
+        o->animator->origin = o->localPosition();
     }
     if (o->particles) o->particles->owner = o.get();
     if (o->collider) o->collider->owner = o.get();
@@ -230,9 +239,9 @@ static std::shared_ptr<GameObject> cloneTree(const GameObject& src,
     c->tag = src.tag;
     c->sceneId = src.sceneId;
     c->isUI = src.isUI;
-    c->localPosition = src.localPosition;
-    c->localRotation = src.localRotation;
-    c->localScale = src.localScale;
+    c->setLocalPosition(src.localPosition());
+    c->setLocalRotation(src.localRotation());
+    c->setScale(src.localScale());
     c->setActiveRaw(src.activeSelf());
     if (src.sprite) c->sprite = std::make_unique<SpriteRenderer>(*src.sprite);
     if (src.collider) c->collider = std::make_unique<Collider2D>(*src.collider);
@@ -252,7 +261,10 @@ static std::shared_ptr<GameObject> cloneTree(const GameObject& src,
         c->audio->playing = false;
     }
     if (c->collider) c->collider->id = -1;
-    if (c->body) c->body->id = -1;
+    if (c->body) {
+        c->body->id = -1;
+        c->body->handle = nullptr;
+    }
     if (c->animator) c->animator->current = -1;
     map[&src] = c.get();
     all.push_back(c);
@@ -306,6 +318,7 @@ void SceneInstaller::removeDestroyed() {
     e_.rostersDirty_ = true;
     AudioBackend& audio = e_.audio();
     for (auto& o : gone) {
+        o->engine_ = nullptr;
         e_.bridge_.destroy(*o);
         if (o->audio && o->audio->channel >= 0) {
             audio.stop(o->audio->channel);
@@ -314,6 +327,7 @@ void SceneInstaller::removeDestroyed() {
         e_.serials_.erase(o->serial);
         if (o->parent() && !o->parent()->destroyed) o->setParent(nullptr, false);
     }
+    e_.bridge_.dropDestroyed();
     for (auto& o : gone) o->behaviours.clear();
     e_.scheduler_.dropDestroyed();
 }

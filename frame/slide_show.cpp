@@ -57,7 +57,7 @@ void slideShowScript::show(int index) {
         // The picture that led goes behind, as it was, and the next one fades in over it.
         below->sprite = above->sprite;
         below->enabled = true;
-        below.object()->localScale = above.object()->localScale;
+        below.object()->setScale(above.object()->localScale());
     }
     shown = index;
     above->sprite = slides[size_t(index)];
@@ -71,7 +71,7 @@ void slideShowScript::draw() {
     float a = fadeTime > 0 ? smooth(since / fadeTime) : 1.f;
     above->tint.a = (unsigned char)std::lround(255 * a);
     float s = 1 + kDrift * std::min(since / slideTime, 1.f);
-    above.object()->localScale = {s, s, 1};
+    above.object()->setScale(Vec3{s, s, 1});
 }
 
 }  // namespace sp

@@ -221,16 +221,16 @@ TEST_F(EngineTest, TransformsCarryChildrenAndScale2DZeroesDepth) {
     GameObject& p = obj("p");
     GameObject& c = obj("c");
     EXPECT_EQ(c.position(), (Vec3{2, 2, 0}));
-    p.localRotation = 90;
+    p.setLocalRotation(90);
     EXPECT_NEAR(c.position().x, 1, 1e-5);
     EXPECT_NEAR(c.position().y, 3, 1e-5);
-    p.localRotation = 0;
+    p.setLocalRotation(0);
     p.setScale(Vec2{2, 2});
-    EXPECT_EQ(p.localScale, (Vec3{2, 2, 0}));
+    EXPECT_EQ(p.localScale(), (Vec3{2, 2, 0}));
     EXPECT_NEAR(c.position().x, 3, 1e-5);
     c.setPosition({0, 0, 0});
     EXPECT_NEAR(c.position().x, 0, 1e-5);
-    EXPECT_NEAR(c.localPosition.x, -0.5f, 1e-5);
+    EXPECT_NEAR(c.localPosition().x, -0.5f, 1e-5);
 }
 
 TEST_F(EngineTest, CloneCopiesFieldsRedirectsInnerHandlesAndStartsAfresh) {

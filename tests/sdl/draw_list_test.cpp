@@ -110,7 +110,7 @@ TEST_F(DrawList, PlacementSizeFlipsTurnAndTheCameraMove) {
     EXPECT_FLOAT_EQ(l.items[3].size.y, 25);
 
     // A camera shake moves what is drawn, the other way.
-    obj("cam").localPosition.x = 0.5f;
+    obj("cam").setLocalPosition({0.5f, 0, -10});
     EXPECT_FLOAT_EQ(buildDrawList(*engine).items[0].centre.x, 640 + 1.5f * 72);
 }
 
