@@ -310,7 +310,8 @@ bool Engine::runPhysics() {
     const double eps = 1e-6;
     while (physicsTime_ + eps >= opts_.fixedStep) {
         physicsTime_ -= opts_.fixedStep;
-        if (!runFrameHook("physicsTick", &Behaviour::physicsTick, &HookLists::physicsTick)) return false;
+        if (!runFrameHook("physicsTick", &HookLists::physicsTick, [](Behaviour& b) { b.physicsTick(); }))
+            return false;
         bridge_.syncBeforeStep();
         bridge_.world().step(opts_.fixedStep);
         bridge_.syncAfterStep();
@@ -321,17 +322,33 @@ bool Engine::runPhysics() {
     return true;
 }
 
-bool Engine::runFrameHook(const char* hook, void (Behaviour::*fn)(), std::vector<HookEntry> HookLists::*roster) {
+// The hot loop of the frame: one pass over the behaviours that override the hook, as
+// invoke() would run each, with the hook state set once around the pass.
+template <class Call>
+bool Engine::runFrameHook(const char* hook, std::vector<HookEntry> HookLists::*roster, Call call) {
     refreshRosters();
     const std::vector<HookEntry>& list = hooks_.*roster;
+    const bool outer = inHook_;
+    inHook_ = true;
     // Objects made during the pass join the roster's end: they wait for the next pass.
     for (size_t k = 0, n = list.size(); k < n; ++k) {
         auto [o, bp] = list[k];
         Behaviour& b = *bp;
         if (!b.enabled || !b.started_ || o->destroyed || !o->activeInHierarchy()) continue;
-        invoke(b, hook, [&] { (b.*fn)(); });
-        if (loadPendingNow()) return false;
+        try {
+            call(b);
+        } catch (const BrokenRef& e) {
+            logBroken(b, hook, e.field, e.what());
+        } catch (const std::exception& e) {
+            logBroken(b, hook, "", std::string("fault: ") + e.what());
+        }
+        if (loadPending()) {
+            inHook_ = outer;
+            loadPendingNow();
+            return false;
+        }
     }
+    inHook_ = outer;
     return true;
 }
 
@@ -346,10 +363,11 @@ void Engine::tick(float realDt) {
     gameTime_ += gameDt_;
 
     bool ok = runStarts() && runPhysics() && router_.run() &&
-              runFrameHook("frameTick", &Behaviour::frameTick, &HookLists::frameTick) && scheduler_.runDue();
+              runFrameHook("frameTick", &HookLists::frameTick, [](Behaviour& b) { b.frameTick(); }) &&
+              scheduler_.runDue();
     if (ok) {
         animation_.run(gameDt_);
-        ok = runFrameHook("lateFrameTick", &Behaviour::lateFrameTick, &HookLists::lateFrameTick);
+        ok = runFrameHook("lateFrameTick", &HookLists::lateFrameTick, [](Behaviour& b) { b.lateFrameTick(); });
     }
     installer_.removeDestroyed();
     syncAudio();

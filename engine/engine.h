@@ -208,10 +208,12 @@ private:
     bool runStarts();
     void syncAudio();
     bool runPhysics();
-    bool runFrameHook(const char* hook, void (Behaviour::*fn)(), std::vector<HookEntry> HookLists::*list);
+    template <class Call>
+    bool runFrameHook(const char* hook, std::vector<HookEntry> HookLists::*list, Call call);
     void markDestroyed(GameObject& o);
     bool loadPending() const { return installer_.pending(); }
-    bool loadPendingNow() { return installer_.loadPendingNow(); }
+    // The waiting load, if any; true when there was one (the frame then stops).
+    bool loadPendingNow() { return installer_.pending() && installer_.loadPendingNow(); }
     void logBroken(Behaviour& b, const char* hook, const std::string& field, const std::string& what);
     GameObject* bySerial(std::uint64_t s) const;
     void refreshRosters();

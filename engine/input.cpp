@@ -5,22 +5,26 @@
 namespace sp {
 
 namespace {
-std::set<std::string> wentDown(const std::set<std::string>& now, const std::set<std::string>& before) {
-    std::set<std::string> out;
+// Fills out with the names in now but not in before. Most frames hold what the last one
+// held (often nothing): then it costs a compare and builds nothing.
+void wentDown(const std::set<std::string>& now, const std::set<std::string>& before,
+              std::set<std::string>& out) {
+    if (!out.empty()) out.clear();
+    if (now == before) return;
     for (auto& k : now)
         if (!before.count(k)) out.insert(k);
-    return out;
 }
 }  // namespace
 
 void Input::update(const RawInput& raw) {
-    prev_ = std::move(raw_);
+    // The frame before keeps its storage for the next copy.
+    std::swap(prev_, raw_);
     raw_ = raw;
-    keysDown_ = wentDown(raw_.keysHeld, prev_.keysHeld);
-    buttonsDown_ = wentDown(raw_.buttonsHeld, prev_.buttonsHeld);
-    buttonsUp_ = wentDown(prev_.buttonsHeld, raw_.buttonsHeld);
-    vButtonsDown_ = wentDown(raw_.virtualButtonsHeld, prev_.virtualButtonsHeld);
-    vButtonsUp_ = wentDown(prev_.virtualButtonsHeld, raw_.virtualButtonsHeld);
+    wentDown(raw_.keysHeld, prev_.keysHeld, keysDown_);
+    wentDown(raw_.buttonsHeld, prev_.buttonsHeld, buttonsDown_);
+    wentDown(prev_.buttonsHeld, raw_.buttonsHeld, buttonsUp_);
+    wentDown(raw_.virtualButtonsHeld, prev_.virtualButtonsHeld, vButtonsDown_);
+    wentDown(prev_.virtualButtonsHeld, raw_.virtualButtonsHeld, vButtonsUp_);
     pointerDown_ = prev_.fingers.empty() && !raw_.fingers.empty();
     pointerUp_ = !prev_.fingers.empty() && raw_.fingers.empty();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -154,7 +155,6 @@ struct PhysicsWorld::Impl : b2ContactListener {
         float mass = 0;
         std::vector<ColliderId> colliders;
         bool hasMove = false;
-        bool wasAwake = false;
         Vec2 moveTarget;
         b2Vec2 savedVelocity{0, 0};
     };
@@ -190,6 +190,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::vector<BodyId> movable;
     std::vector<ColliderId> triggers;
     std::vector<BodyId> movedBodies;
+    // Bodies with a movePosition waiting for the next step, in call order.
+    std::vector<BodyId> moves, movingNow;
+    // Movable bodies awake after the last step: those that can have moved in the next
+    // (one woken since cannot fall asleep within one step, so it is awake after it).
+    std::vector<BodyId> awakeAfter, awakeBefore;
     static void setMember(std::vector<int>& v, int id, bool in) {
         auto it = std::lower_bound(v.begin(), v.end(), id);
         const bool there = it != v.end() && *it == id;
@@ -278,9 +283,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
     // A body standing on something comes out of the solver a hair off zero vertically
     // (1e-8 and the like); rules that ask "is it standing still?" compare with exactly 0.
-    void settleResting() {
+    void settleResting(const std::vector<BodyId>& awake) {
         constexpr float kRest = 1e-3f;
-        for (BodyId id : movable) {
+        for (BodyId id : awake) {
             b2Body* body = bodies[id].b;
             if (!body || body->GetType() != b2_dynamicBody || !body->IsAwake()) continue;
             b2Vec2 v = body->GetLinearVelocity();
@@ -674,6 +679,7 @@ void PhysicsWorld::addImpulse(BodyId id, Vec2 impulse) {
 void PhysicsWorld::movePosition(BodyId id, Vec2 target) {
     Impl::Body* b = impl_->body(id);
     if (!b || b->b->GetType() == b2_staticBody || !finite(target)) return;
+    if (!b->hasMove) impl_->moves.push_back(id);
     b->hasMove = true;
     b->moveTarget = target;
 }
@@ -742,17 +748,18 @@ BodyId PhysicsWorld::colliderBody(ColliderId id) const {
 void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     const float h = dt > 0 ? dt : 0;
-    std::vector<BodyId> moved;
-    for (BodyId id : w.movable) {
+    std::vector<BodyId>& moved = w.movingNow;
+    moved.clear();
+    for (BodyId id : w.moves) {
         Impl::Body& b = w.bodies[id];
-        b.wasAwake = b.b->IsAwake();
-        if (!b.hasMove) continue;
+        if (!b.b || !b.hasMove) continue;  // destroyed, or placed since
         b.hasMove = false;
         if (h <= 0 || !b.b->IsEnabled()) continue;
         b.savedVelocity = b.b->GetLinearVelocity();
         b.b->SetLinearVelocity(toB2((b.moveTarget - fromB2(b.b->GetPosition())) / h));
         moved.push_back(id);
     }
+    w.moves.clear();
     w.stepping = true;
     w.world.Step(h, kVelocityIterations, kPositionIterations);
     w.stepping = false;
@@ -762,13 +769,28 @@ void PhysicsWorld::step(float dt) {
         Impl::Body& b = w.bodies[id];
         b.b->SetTransform(toB2(b.moveTarget), b.b->GetAngle());
         b.b->SetLinearVelocity(b.savedVelocity);
-        b.wasAwake = true;
     }
-    w.settleResting();
-    // A body that fell asleep during this step still moved in it.
-    w.movedBodies.clear();
+    // What moved: bodies awake before the step (a body that fell asleep in it still moved
+    // in it), awake after it, or carried by a move. One pass over the movable bodies.
+    std::swap(w.awakeBefore, w.awakeAfter);
+    std::erase_if(w.awakeBefore, [&](BodyId id) {
+        const b2Body* b = w.bodies[id].b;
+        return !b || b->GetType() == b2_staticBody;
+    });
+    w.awakeAfter.clear();
     for (BodyId id : w.movable)
-        if (w.bodies[id].wasAwake || w.bodies[id].b->IsAwake()) w.movedBodies.push_back(id);
+        if (w.bodies[id].b->IsAwake()) w.awakeAfter.push_back(id);
+    w.settleResting(w.awakeAfter);
+    std::sort(moved.begin(), moved.end());
+    w.movedBodies.clear();
+    std::set_union(w.awakeBefore.begin(), w.awakeBefore.end(), w.awakeAfter.begin(), w.awakeAfter.end(),
+                   std::back_inserter(w.movedBodies));
+    if (!moved.empty()) {
+        std::vector<BodyId> all;
+        std::set_union(w.movedBodies.begin(), w.movedBodies.end(), moved.begin(), moved.end(),
+                       std::back_inserter(all));
+        w.movedBodies = std::move(all);
+    }
     w.resolvePairs();
     w.publish();
 }
