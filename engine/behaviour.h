@@ -129,16 +129,29 @@ struct MethodInfo {
     bool takesInt = false;
 };
 
-// The per-frame hooks a class overrides; the engine calls no others on it.
-enum HookBits : unsigned { kPhysicsTickHook = 1, kFrameTickHook = 2, kLateFrameTickHook = 4 };
+// The per-frame and contact hooks a class overrides; the engine calls no others of these
+// on it.
+enum HookBits : unsigned {
+    kPhysicsTickHook = 1,
+    kFrameTickHook = 2,
+    kLateFrameTickHook = 4,
+    kTriggerEnteredHook = 8,
+    kTriggerExitedHook = 16,
+    kCollisionStartedHook = 32,
+};
 
 template <class T>
 constexpr unsigned overriddenHooks() {
     using Plain = void (Behaviour::*)();
+    using OnObject = void (Behaviour::*)(GameObject&);
+    using OnCollision = void (Behaviour::*)(const Collision&);
     unsigned m = 0;
     if constexpr (!std::is_same_v<decltype(&T::physicsTick), Plain>) m |= kPhysicsTickHook;
     if constexpr (!std::is_same_v<decltype(&T::frameTick), Plain>) m |= kFrameTickHook;
     if constexpr (!std::is_same_v<decltype(&T::lateFrameTick), Plain>) m |= kLateFrameTickHook;
+    if constexpr (!std::is_same_v<decltype(&T::triggerEntered), OnObject>) m |= kTriggerEnteredHook;
+    if constexpr (!std::is_same_v<decltype(&T::triggerExited), OnObject>) m |= kTriggerExitedHook;
+    if constexpr (!std::is_same_v<decltype(&T::collisionStarted), OnCollision>) m |= kCollisionStartedHook;
     return m;
 }
 

@@ -25,6 +25,7 @@ struct RawInput {
     struct Finger {
         int id;
         Vec2 pos;
+        bool operator==(const Finger&) const = default;
     };
     std::vector<Finger> fingers;  // every finger (or the held mouse) on the screen
     Vec2 pointer;                 // last pointer position, held or not
@@ -35,6 +36,7 @@ struct RawInput {
     std::set<std::string> virtualButtonsHeld;   // on-screen buttons
     Vec3 acceleration{0, 0, -1};                // in g, device lying flat
     bool accelerometer = false;                 // the machine has a real sensor
+    bool operator==(const RawInput&) const = default;
 };
 
 class Input {

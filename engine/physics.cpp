@@ -188,6 +188,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     // Kept so a step visits only what can change: bodies that are not static, and
     // triggers (the only colliders the overlap pass looks at). Both sorted by id.
     std::vector<BodyId> movable;
+    std::vector<b2Body*> movableBodies;  // beside movable, so the step's scan reads no records
     std::vector<ColliderId> triggers;
     std::vector<BodyId> movedBodies;
     // Bodies with a movePosition waiting for the next step, in call order.
@@ -200,6 +201,19 @@ struct PhysicsWorld::Impl : b2ContactListener {
         const bool there = it != v.end() && *it == id;
         if (in && !there) v.insert(it, id);
         if (!in && there) v.erase(it);
+    }
+    void setMovable(BodyId id, bool in) {
+        auto it = std::lower_bound(movable.begin(), movable.end(), id);
+        const bool there = it != movable.end() && *it == id;
+        const auto at = movableBodies.begin() + (it - movable.begin());
+        if (in && !there) {
+            movableBodies.insert(at, bodies[size_t(id)].b);
+            movable.insert(it, id);
+        }
+        if (!in && there) {
+            movableBodies.erase(at);
+            movable.erase(it);
+        }
     }
     int liveBodies = 0;
 
@@ -517,8 +531,8 @@ BodyId PhysicsWorld::createBody(const BodyDef& def, std::uint64_t userData) {
     b.b = w.world.CreateBody(&bd);
     b.userData = userData;
     b.mass = def.mass;
-    Impl::setMember(w.movable, id, def.type != BodyType::Static);
     w.bodies.push_back(std::move(b));
+    w.setMovable(id, def.type != BodyType::Static);
     ++w.liveBodies;
     return id;
 }
@@ -533,9 +547,9 @@ void PhysicsWorld::destroyBody(BodyId id) {
         Impl::setMember(w.triggers, c, false);
         w.colliders[c].f = nullptr;
     }
+    w.setMovable(id, false);
     w.world.DestroyBody(b->b);
     *b = Impl::Body{};
-    Impl::setMember(w.movable, id, false);
     --w.liveBodies;
 }
 
@@ -635,7 +649,7 @@ void PhysicsWorld::setType(BodyId id, BodyType t) {
     // SetType tears down every contact; overlaps that survive it must not re-enter.
     for (ColliderId c : b->colliders) w.markSuspect(c);
     b->b->SetType(toB2(t));
-    Impl::setMember(w.movable, id, t != BodyType::Static);
+    w.setMovable(id, t != BodyType::Static);
     Impl::applyMass(*b);
     w.wakeAround(b->b);
 }
@@ -778,8 +792,8 @@ void PhysicsWorld::step(float dt) {
         return !b || b->GetType() == b2_staticBody;
     });
     w.awakeAfter.clear();
-    for (BodyId id : w.movable)
-        if (w.bodies[id].b->IsAwake()) w.awakeAfter.push_back(id);
+    for (size_t i = 0, n = w.movable.size(); i < n; ++i)
+        if (w.movableBodies[i]->IsAwake()) w.awakeAfter.push_back(w.movable[i]);
     w.settleResting(w.awakeAfter);
     std::sort(moved.begin(), moved.end());
     w.movedBodies.clear();

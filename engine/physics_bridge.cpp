@@ -130,13 +130,37 @@ void PhysicsBridge::syncAfterStep() {
     }
 }
 
+// Whether a behaviour of the object overrides the hook.
+static bool listens(const GameObject& o, unsigned hookBit) {
+    for (auto& b : o.behaviours)
+        if (b->classInfo().hooks & hookBit) return true;
+    return false;
+}
+
+static unsigned hookBitOf(ContactEvent::Kind k) {
+    switch (k) {
+        case ContactEvent::TriggerEnter:
+            return kTriggerEnteredHook;
+        case ContactEvent::TriggerExit:
+            return kTriggerExitedHook;
+        case ContactEvent::CollisionStart:
+            return kCollisionStartedHook;
+        default:
+            return 0;  // no hook hears it
+    }
+}
+
 void PhysicsBridge::deliverContacts() {
+    if (world_->events().empty()) return;
     // Copy: hooks may destroy bodies, which changes the world's event list.
-    auto events = world_->events();
+    std::vector<ContactEvent>& events = events_;
+    events = world_->events();
     for (auto& ev : events) {
+        const unsigned bit = hookBitOf(ev.kind);
+        if (!bit) continue;
         GameObject* a = e_.bySerial(world_->colliderUserData(ev.a));
         GameObject* b = e_.bySerial(world_->colliderUserData(ev.b));
-        if (!a || !b) continue;
+        if (!a || !b || (!listens(*a, bit) && !listens(*b, bit))) continue;
         auto handles = {std::make_pair(a->ref(), b->ref()), std::make_pair(b->ref(), a->ref())};
         for (auto& [self, other] : handles) {
             GameObject* s = self.get();
@@ -145,6 +169,7 @@ void PhysicsBridge::deliverContacts() {
             for (size_t i = 0; i < s->behaviours.size(); ++i) {
                 Behaviour* bh = s->behaviours[i].get();
                 if (!self.get() || !other.get()) break;
+                if (!(bh->classInfo().hooks & bit)) continue;
                 switch (ev.kind) {
                     case ContactEvent::TriggerEnter:
                         e_.invoke(*bh, "triggerEntered", [&] { bh->triggerEntered(*t); });

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<PhysicsWorld> world_;
     std::vector<GameObject*> bodyOwner_;  // by BodyId: the object whose body component it is
     std::vector<GameObject*> changed_;
+    std::vector<ContactEvent> events_;  // the batch being delivered
 };
 
 }  // namespace sp
