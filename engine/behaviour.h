@@ -66,6 +66,11 @@ public:
     virtual void appPauseChanged(bool /*paused*/) {}
 
     bool enabled = true;
+
+private:
+    bool started_ = false;  // beside enabled: the frame passes read both
+
+public:
     GameObject& gameObject() const { return *owner_; }
     GameObject* gameObjectPtr() const { return owner_; }
     const ClassInfoBase& classInfo() const { return *info_; }
@@ -108,7 +113,6 @@ private:
     friend struct ClassInfoBase;
     GameObject* owner_ = nullptr;
     const ClassInfoBase* info_ = nullptr;
-    bool started_ = false;
 };
 
 struct FieldInfo {

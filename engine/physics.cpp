@@ -196,6 +196,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
     // Movable bodies awake after the last step: those that can have moved in the next
     // (one woken since cannot fall asleep within one step, so it is awake after it).
     std::vector<BodyId> awakeAfter, awakeBefore;
+    // Something may have woken or placed a body since the last step. With no body awake
+    // and nothing stirred, a step moves nothing and wakes nothing: no scan is needed.
+    bool stirred = true;
     static void setMember(std::vector<int>& v, int id, bool in) {
         auto it = std::lower_bound(v.begin(), v.end(), id);
         const bool there = it != v.end() && *it == id;
@@ -514,6 +517,7 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::createBody(const BodyDef& def, std::uint64_t userData) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     const BodyId id = BodyId(w.bodies.size());
     b2BodyDef bd;
@@ -538,6 +542,7 @@ BodyId PhysicsWorld::createBody(const BodyDef& def, std::uint64_t userData) {
 }
 
 void PhysicsWorld::destroyBody(BodyId id) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
     if (!b) return;
@@ -554,6 +559,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
 }
 
 ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ShapeDef& def, std::uint64_t userData) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(bodyId);
     if (!b) return -1;
@@ -576,6 +582,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ShapeDef& def, std::ui
 }
 
 void PhysicsWorld::removeCollider(ColliderId id) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Collider* c = w.collider(id);
     if (!c) return;
@@ -590,6 +597,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
 }
 
 void PhysicsWorld::replaceShape(ColliderId id, const ShapeDef& def) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Collider* c = w.collider(id);
     if (!c) return;
@@ -612,6 +620,7 @@ void PhysicsWorld::replaceShape(ColliderId id, const ShapeDef& def) {
 }
 
 void PhysicsWorld::setColliderEnabled(ColliderId id, bool on) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Collider* c = w.collider(id);
     if (!c || c->enabled == on) return;
@@ -633,6 +642,7 @@ bool PhysicsWorld::colliderEnabled(ColliderId id) const {
 }
 
 void PhysicsWorld::setBodyEnabled(BodyId id, bool on) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
     if (!b || b->b->IsEnabled() == on) return;
@@ -643,6 +653,7 @@ void PhysicsWorld::setBodyEnabled(BodyId id, bool on) {
 }
 
 void PhysicsWorld::setType(BodyId id, BodyType t) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
     if (!b || b->b->GetType() == toB2(t)) return;
@@ -660,6 +671,7 @@ BodyType PhysicsWorld::type(BodyId id) const {
 }
 
 void PhysicsWorld::setVelocity(BodyId id, Vec2 v) {
+    impl_->stirred = true;
     if (!finite(v)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->SetLinearVelocity(toB2(v));
 }
@@ -675,22 +687,26 @@ Vec2 PhysicsWorld::velocity(BodyId id) const {
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, float degPerSec) {
+    impl_->stirred = true;
     if (!finite(degPerSec)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->SetAngularVelocity(degToRad(degPerSec));
 }
 
 void PhysicsWorld::addForce(BodyId id, Vec2 force) {
+    impl_->stirred = true;
     // Box2D clears forces after every step, which gives the one-step lifetime.
     if (!finite(force)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->ApplyForceToCenter(toB2(force), true);
 }
 
 void PhysicsWorld::addImpulse(BodyId id, Vec2 impulse) {
+    impl_->stirred = true;
     if (!finite(impulse)) return;
     if (Impl::Body* b = impl_->body(id)) b->b->ApplyLinearImpulseToCenter(toB2(impulse), true);
 }
 
 void PhysicsWorld::movePosition(BodyId id, Vec2 target) {
+    impl_->stirred = true;
     Impl::Body* b = impl_->body(id);
     if (!b || b->b->GetType() == b2_staticBody || !finite(target)) return;
     if (!b->hasMove) impl_->moves.push_back(id);
@@ -699,6 +715,7 @@ void PhysicsWorld::movePosition(BodyId id, Vec2 target) {
 }
 
 void PhysicsWorld::setTransform(BodyId id, Vec2 pos, float angleDeg) {
+    impl_->stirred = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
     if (!b || !finite(pos) || !finite(angleDeg)) return;
@@ -723,6 +740,7 @@ float PhysicsWorld::angleDeg(BodyId id) const {
 }
 
 void PhysicsWorld::setGravityScale(BodyId id, float s) {
+    impl_->stirred = true;
     if (!finite(s)) return;
     if (Impl::Body* b = impl_->body(id)) {
         b->b->SetGravityScale(s);
@@ -731,6 +749,7 @@ void PhysicsWorld::setGravityScale(BodyId id, float s) {
 }
 
 void PhysicsWorld::setMass(BodyId id, float mass) {
+    impl_->stirred = true;
     if (Impl::Body* b = impl_->body(id)) {
         b->mass = mass;
         Impl::applyMass(*b);
@@ -738,6 +757,7 @@ void PhysicsWorld::setMass(BodyId id, float mass) {
 }
 
 void PhysicsWorld::setFixedRotation(BodyId id, bool on) {
+    impl_->stirred = true;
     if (Impl::Body* b = impl_->body(id)) {
         b->b->SetFixedRotation(on);
         Impl::applyMass(*b);
@@ -792,8 +812,10 @@ void PhysicsWorld::step(float dt) {
         return !b || b->GetType() == b2_staticBody;
     });
     w.awakeAfter.clear();
-    for (size_t i = 0, n = w.movable.size(); i < n; ++i)
-        if (w.movableBodies[i]->IsAwake()) w.awakeAfter.push_back(w.movable[i]);
+    if (w.stirred || !w.awakeBefore.empty())
+        for (size_t i = 0, n = w.movable.size(); i < n; ++i)
+            if (w.movableBodies[i]->IsAwake()) w.awakeAfter.push_back(w.movable[i]);
+    w.stirred = false;
     w.settleResting(w.awakeAfter);
     std::sort(moved.begin(), moved.end());
     w.movedBodies.clear();
