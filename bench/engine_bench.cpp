@@ -24,6 +24,7 @@ using namespace sp;
 using nlohmann::json;
 
 constexpr float kFrame = 0.02f;  // exactly one fixed step per tick
+constexpr double kTarget = 1.10;  // the engine's frame over the bare world's, on every scene
 
 // Kicks the bouncing ball back to life when it slows, as both worlds do alike.
 constexpr float kKickBelow = 1.0f;
@@ -291,12 +292,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatios() const {
-        std::printf("\nengine / bare Box2D, CPU time per frame (median of runs); target < 1.30\n");
+        std::printf("\nengine / bare Box2D, CPU time per frame (median of runs); target <= %.2f\n", kTarget);
         for (const char* c : {"Platforms", "StackAsleep", "StackAwake", "Cedar", "RunnerFast"}) {
             double e = median(std::string(c) + "_Engine"), b = median(std::string(c) + "_Bare");
             if (e <= 0 || b <= 0) continue;
             std::printf("  %-12s engine %9.2f us   bare %9.2f us   ratio %5.2f  %s\n", c, e, b, e / b,
-                        e / b < 1.3 ? "ok" : "OVER");
+                        e / b <= kTarget ? "ok" : "OVER");
         }
     }
 

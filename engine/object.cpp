@@ -138,7 +138,9 @@ void Collider2D::setEnabled(bool on) {
 }
 
 Vec2 Body2D::velocity() const {
-    if (!handle) return {};
+    // Box2D zeroes a body's velocity when it puts it to sleep and wakes it for any new one,
+    // so a sleeping body reads zero without touching the rest of its record.
+    if (!handle || !handle->IsAwake()) return {};
     const b2Vec2& v = handle->GetLinearVelocity();
     return {v.x, v.y};
 }

@@ -125,6 +125,87 @@ TEST_F(EngineTest, DestroyingInsideATriggerHookIsSafe) {
     EXPECT_EQ(engine->console().errorCount(), 0);
 }
 
+// Only objects whose transform or activation changed are handed to the physics before a
+// step: every way of changing one must reach its body, and what it carries.
+TEST_F(EngineTest, ChangedObjectsBringTheirBodiesAlong) {
+    load(R"({"objects": [
+        {"id": "holder", "name": "holder", "children": [
+            {"id": "wall", "name": "wall", "position": [5, 0], "collider": {"size": [1, 1]}}]},
+        {"id": "box", "name": "box", "position": [0, -3], "body": {"gravityScale": 0}, "collider": {"size": [1, 1]}},
+        {"id": "off", "name": "off", "active": false},
+        {"id": "slider", "name": "slider", "position": [0, 8], "collider": {"size": [1, 1]},
+         "animator": {"clips": [{"name": "go", "path": [[0, 0], [4, 0]], "duration": 0.2}]}}]})");
+    // Where a ray from far away meets the first collider.
+    auto hitAlongX = [&](float y) {
+        RaycastHit h = engine->raycast({-20, y}, {1, 0}, 100);
+        return h ? h.point.x : -999.f;
+    };
+    frames(1);
+    EXPECT_NEAR(hitAlongX(0), 4.5f, 1e-3);
+
+    GameObject& holder = obj("holder");
+    holder.setPosition({2, 0, 0});
+    frames(1);
+    EXPECT_NEAR(hitAlongX(0), 6.5f, 1e-3) << "a child's collider follows its moved parent";
+    holder.setRotation(90);
+    frames(1);
+    RaycastHit up = engine->raycast({2, -20}, {0, 1}, 100);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up.object->name, "wall");
+    EXPECT_NEAR(up.point.y, 4.5f, 1e-3) << "and its turned parent";
+    holder.setRotation(0);
+    holder.setScale(Vec2{2, 2});
+    frames(1);
+    EXPECT_NEAR(hitAlongX(0), 11.f, 1e-3) << "and its scaled parent, shape and place";
+
+    // A body asleep in Box2D still follows a teleport of its object.
+    GameObject& box = obj("box");
+    frames(60);
+    ASSERT_FALSE(engine->physics().awake(box.body->id));
+    box.setPosition({0, 3, 0});
+    frames(1);
+    EXPECT_NEAR(hitAlongX(3), -0.5f, 1e-3);
+    EXPECT_NEAR(box.position().y, 3, 1e-4);
+
+    // Parenting switches it with its new parent.
+    box.setParent(&obj("off"), false);
+    frames(1);
+    EXPECT_EQ(hitAlongX(3), -999.f) << "under an inactive parent the body is off";
+    obj("off").setActive(true);
+    frames(1);
+    EXPECT_NEAR(hitAlongX(3), -0.5f, 1e-3);
+
+    // What an animator moves moves its collider too.
+    frames(15);
+    EXPECT_NEAR(hitAlongX(8), 3.5f, 1e-3);
+}
+
+// A body component outlives its body only as a stale handle: it reads still and moves
+// nothing, never the body of whatever the next world puts under its old id.
+TEST_F(EngineTest, BodiesOfObjectsGoneReadStill) {
+    const char* scene = R"({"objects": [
+        {"id": "a", "name": "a", "body": {"gravityScale": 0}, "collider": {}},
+        {"id": "b", "name": "b", "position": [3, 0], "body": {"gravityScale": 0}, "collider": {}}]})";
+    load(scene);
+    auto a = obj("a").shared_from_this();
+    auto b = obj("b").shared_from_this();
+    a->body->setVelocity({1, 0});
+    b->body->setVelocity({2, 0});
+    frames(1);
+    EXPECT_NEAR(a->body->velocity().x, 1, 1e-4);
+    engine->destroy(a.get());
+    frames(1);
+    EXPECT_EQ(a->body->velocity(), Vec2{});
+    load(scene);
+    obj("a").body->setVelocity({5, 0});
+    obj("b").body->setVelocity({5, 0});
+    frames(1);
+    EXPECT_EQ(b->body->velocity(), Vec2{}) << "the old scene's body reads none of the new world";
+    b->body->setVelocity({9, 0});
+    frames(1);
+    EXPECT_NEAR(obj("b").body->velocity().x, 5, 1e-4);
+}
+
 }  // namespace sp::test
 
 namespace sp::test {
