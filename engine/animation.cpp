@@ -54,7 +54,7 @@ void Animation::run(float dt) {
             a.origin = o.localPosition();
         }
         const AnimClip* c = a.currentClip();
-        if (c && c->scales) o.localScale = {c->scale.x, c->scale.y, o.localScale.z};
+        if (c && c->scales) o.setScale(Vec3{c->scale.x, c->scale.y, o.localScale().z});
         if (!c || c->hold) continue;
         a.time += dt;
         float dur = c->duration > 0 ? c->duration : 1;

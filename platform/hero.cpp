@@ -11,7 +11,7 @@ void HeroMotion::face(float dirX, bool& facingRight, Vec3& localScale, GameObjec
     if (dirX > 0) facingRight = true;
     if (dirX < 0) facingRight = false;
     if ((facingRight && localScale.x < 0) || (!facingRight && localScale.x > 0)) localScale.x = -localScale.x;
-    self.localScale = localScale;
+    self.setScale(localScale);
 }
 
 // ---- boyScript ----
@@ -39,7 +39,7 @@ void boyScript::sceneStart() {
     rb = ownComponent<Body2D>(*this, "rb");
     anim = ownComponent<Animator>(*this, "anim");
     audioS = ownComponent<AudioSource>(*this, "audioS");
-    localScale = gameObject().localScale;
+    localScale = gameObject().localScale();
     moveSpeed = 5;
     jumpforce = 920;
     reachHalfPoint = false;
@@ -88,7 +88,7 @@ void newBoyScript::describe(ClassInfo<newBoyScript>& c) {
 void newBoyScript::sceneStart() {
     rb = ownComponent<Body2D>(*this, "rb");
     audioS = ownComponent<AudioSource>(*this, "audioS");
-    localScale = gameObject().localScale;
+    localScale = gameObject().localScale();
     moveSpeed = 5;
     jumpforce = 900;
 }
