@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <box2d/b2_body.h>
-
 #include "engine/engine.h"
 
 namespace sp {
@@ -137,13 +135,6 @@ void Collider2D::setEnabled(bool on) {
     if (Engine::exists()) Engine::current().colliderEnabledChanged(*this);
 }
 
-Vec2 Body2D::velocity() const {
-    // Box2D zeroes a body's velocity when it puts it to sleep and wakes it for any new one,
-    // so a sleeping body reads zero without touching the rest of its record.
-    if (!handle || !handle->IsAwake()) return {};
-    const b2Vec2& v = handle->GetLinearVelocity();
-    return {v.x, v.y};
-}
 void Body2D::setVelocity(Vec2 v) {
     if (id >= 0) Engine::current().physics().setVelocity(id, v);
 }

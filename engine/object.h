@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <box2d/b2_body.h>  // velocity() reads the body directly: behaviours ask every step
+
 #include "engine/math.h"
 #include "engine/physics.h"
 
@@ -120,7 +122,13 @@ struct Body2D {
     BodyId id = -1;
     BodyDef def;
     GameObject* owner = nullptr;
-    Vec2 velocity() const;
+    // Box2D zeroes a body's velocity when it puts it to sleep and wakes it for any new one,
+    // so a sleeping body reads zero without touching the rest of its record.
+    Vec2 velocity() const {
+        if (!handle || !handle->IsAwake()) return {};
+        const b2Vec2& v = handle->GetLinearVelocity();
+        return {v.x, v.y};
+    }
     void setVelocity(Vec2 v);
     void addForce(Vec2 f);
     void addImpulse(Vec2 f);

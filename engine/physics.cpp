@@ -317,7 +317,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
                 // Box2D's normal points from A to B: up from the support towards this body.
                 const float up = c->GetFixtureB()->GetBody() == body ? wm.normal.y : -wm.normal.y;
                 if (up > 0.7f) {
-                    body->SetLinearVelocity({v.x, 0});
+                    // Setting a velocity other than zero wakes the body and restarts its
+                    // sleep clock, so a body slow enough to fall asleep is set fully still
+                    // (which leaves the clock running), or a resting stack never sleeps.
+                    constexpr float kSleepy = b2_linearSleepTolerance * b2_linearSleepTolerance;
+                    body->SetLinearVelocity(b2Dot(v, v) <= kSleepy ? b2Vec2(0, 0) : b2Vec2(v.x, 0));
                     break;
                 }
             }

@@ -125,6 +125,22 @@ TEST_F(EngineTest, DestroyingInsideATriggerHookIsSafe) {
     EXPECT_EQ(engine->console().errorCount(), 0);
 }
 
+// Resting bodies read exactly still vertically, and a resting stack still falls asleep
+// (setting a velocity restarts Box2D's sleep clock).
+TEST_F(EngineTest, ARestingStackStandsStillAndFallsAsleep) {
+    load(R"({"objects": [
+        {"id": "ground", "position": [0, -0.5], "collider": {"size": [20, 1]}},
+        {"id": "low", "name": "low", "position": [0, 0.5], "body": {}, "collider": {}},
+        {"id": "high", "name": "high", "position": [0.1, 1.5], "body": {}, "collider": {}}]})");
+    frames(40);
+    EXPECT_EQ(obj("high").body->velocity().y, 0.f);
+    frames(200);
+    for (const char* n : {"low", "high"}) {
+        EXPECT_FALSE(engine->physics().awake(obj(n).body->id)) << n;
+        EXPECT_EQ(obj(n).body->velocity(), Vec2{}) << n;
+    }
+}
+
 // Only objects whose transform or activation changed are handed to the physics before a
 // step: every way of changing one must reach its body, and what it carries.
 TEST_F(EngineTest, ChangedObjectsBringTheirBodiesAlong) {
