@@ -724,7 +724,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         std::string why;
         GameObject* o = r.resolveObject(t[2], why);
         if (!o) return r.fail("expected scale of " + t[2] + ", got: " + why);
-        Vec3 got = o->localScale();
+        Vec3 got = o->localScale;
         if (std::fabs(got.x - want.x) > 1e-4f || std::fabs(got.y - want.y) > 1e-4f)
             r.fail("expected scale of " + t[2] + " " + t[3] + ", got " + fmt(got.x) + "," + fmt(got.y));
     }},

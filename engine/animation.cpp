@@ -51,10 +51,10 @@ void Animation::run(float dt) {
         if (want != a.current) {
             a.current = want;
             a.time = 0;
-            a.origin = o.localPosition();
+            a.origin = o.localPosition;
         }
         const AnimClip* c = a.currentClip();
-        if (c && c->scales) o.setScale(Vec3{c->scale.x, c->scale.y, o.localScale().z});
+        if (c && c->scales) o.setScale(Vec3{c->scale.x, c->scale.y, o.localScale.z});
         if (!c || c->hold) continue;
         a.time += dt;
         float dur = c->duration > 0 ? c->duration : 1;
@@ -64,9 +64,9 @@ void Animation::run(float dt) {
         float f = a.time / dur;
         if (!c->path.empty()) {
             Vec2 off = pathAt(c->path, std::min(f, 1.f));
-            o.setLocalPosition({a.origin.x + off.x, a.origin.y + off.y, o.localPosition().z});
+            o.setLocalPosition({a.origin.x + off.x, a.origin.y + off.y, o.localPosition.z});
         }
-        if (c->rotateSpeed != 0) o.setLocalRotation(o.localRotation() + c->rotateSpeed * dt);
+        if (c->rotateSpeed != 0) o.setLocalRotation(o.localRotation + c->rotateSpeed * dt);
         if (!c->frames.empty() && o.sprite) {
             size_t n = c->frames.size();
             size_t k = size_t(std::min(std::floor(f * float(n)), float(n - 1)));

@@ -307,9 +307,16 @@ public:
     }
     void setActive(bool on);
 
-    const Vec3& localPosition() const { return localPosition_; }
-    float localRotation() const { return localRotation_; }
-    const Vec3& localScale() const { return localScale_; }
+    // Read like fields; changed only through the setters, which tell the engine.
+    const Vec3& localPosition{localPosition_};
+    const float& localRotation{localRotation_};  // degrees about z
+    const Vec3& localScale{localScale_};
+
+    GameObject() = default;
+    // The transform fields refer to this object's own storage.
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
     void setLocalPosition(Vec3 p) {
         localPosition_ = p;
         changed();

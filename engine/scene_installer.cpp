@@ -222,7 +222,7 @@ void SceneInstaller::addObject(const std::shared_ptr<GameObject>& o) {
     }
     if (o->animator) {
         o->animator->owner = o.get();
-        o->animator->origin = o->localPosition();
+        o->animator->origin = o->localPosition;
     }
     if (o->particles) o->particles->owner = o.get();
     if (o->collider) o->collider->owner = o.get();
@@ -239,9 +239,9 @@ static std::shared_ptr<GameObject> cloneTree(const GameObject& src,
     c->tag = src.tag;
     c->sceneId = src.sceneId;
     c->isUI = src.isUI;
-    c->setLocalPosition(src.localPosition());
-    c->setLocalRotation(src.localRotation());
-    c->setScale(src.localScale());
+    c->setLocalPosition(src.localPosition);
+    c->setLocalRotation(src.localRotation);
+    c->setScale(src.localScale);
     c->setActiveRaw(src.activeSelf());
     if (src.sprite) c->sprite = std::make_unique<SpriteRenderer>(*src.sprite);
     if (src.collider) c->collider = std::make_unique<Collider2D>(*src.collider);

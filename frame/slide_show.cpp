@@ -57,7 +57,7 @@ void slideShowScript::show(int index) {
         // The picture that led goes behind, as it was, and the next one fades in over it.
         below->sprite = above->sprite;
         below->enabled = true;
-        below.object()->setScale(above.object()->localScale());
+        below.object()->setScale(above.object()->localScale);
     }
     shown = index;
     above->sprite = slides[size_t(index)];

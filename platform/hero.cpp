@@ -39,7 +39,7 @@ void boyScript::sceneStart() {
     rb = ownComponent<Body2D>(*this, "rb");
     anim = ownComponent<Animator>(*this, "anim");
     audioS = ownComponent<AudioSource>(*this, "audioS");
-    localScale = gameObject().localScale();
+    localScale = gameObject().localScale;
     moveSpeed = 5;
     jumpforce = 920;
     reachHalfPoint = false;
@@ -88,7 +88,7 @@ void newBoyScript::describe(ClassInfo<newBoyScript>& c) {
 void newBoyScript::sceneStart() {
     rb = ownComponent<Body2D>(*this, "rb");
     audioS = ownComponent<AudioSource>(*this, "audioS");
-    localScale = gameObject().localScale();
+    localScale = gameObject().localScale;
     moveSpeed = 5;
     jumpforce = 900;
 }

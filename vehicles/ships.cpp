@@ -40,7 +40,7 @@ void newShipControlScript::describe(ClassInfo<newShipControlScript>& c) {
 }
 
 void newShipControlScript::sceneStart() {
-    localScale = gameObject().localScale();
+    localScale = gameObject().localScale;
     rb = ownComponent<Body2D>(*this, "rb");
     rend = ownComponent<SpriteRenderer>(*this, "rend");
     anim = ownComponent<Animator>(*this, "anim");

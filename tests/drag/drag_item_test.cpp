@@ -83,7 +83,7 @@ TEST_F(DragMembers, TapWithoutMoveShowsCarriedScaleOnlyWhileHeld) {
         EXPECT_EQ(scale(), carried);
         release();
         EXPECT_EQ(scale(), rest);
-        EXPECT_EQ(obj("item").localScale().z, 0);
+        EXPECT_EQ(obj("item").localScale.z, 0);
         EXPECT_EQ(pos(), kStart);
         EXPECT_FALSE(dead(m));
         std::vector<std::string> expected;

@@ -273,7 +273,7 @@ class DragMembers : public SceneTest {
         return !item(m).enabled || field("item", m.cls, "enabledItem") == false;
     }
     Vec3 pos() { return obj("item").position(); }
-    Vec2 scale() { return obj("item").localScale().xy(); }
+    Vec2 scale() { return obj("item").localScale.xy(); }
 
     // Carries the item, puts it exactly at `at` and lets it go.
     void letGoAt(const Member& m, Vec3 at) {

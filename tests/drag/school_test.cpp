@@ -106,7 +106,7 @@ TEST_F(SchoolScene, SceneDataMatchesItsCountersAndPlaces) {
         auto& d = p->behaviour<newPartsSchoolDragScript>();
         places.insert(d.destination.get());
         EXPECT_FALSE(d.destination->activeSelf()) << p->name;
-        EXPECT_EQ(p->localScale().x, d.xOfInitialScale) << p->name;
+        EXPECT_EQ(p->localScale.x, d.xOfInitialScale) << p->name;
         EXPECT_EQ(p->sprite->layer, "Default") << p->name;
         for (GameObject* q : parts) {
             if (q == p) continue;

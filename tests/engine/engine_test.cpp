@@ -226,11 +226,11 @@ TEST_F(EngineTest, TransformsCarryChildrenAndScale2DZeroesDepth) {
     EXPECT_NEAR(c.position().y, 3, 1e-5);
     p.setLocalRotation(0);
     p.setScale(Vec2{2, 2});
-    EXPECT_EQ(p.localScale(), (Vec3{2, 2, 0}));
+    EXPECT_EQ(p.localScale, (Vec3{2, 2, 0}));
     EXPECT_NEAR(c.position().x, 3, 1e-5);
     c.setPosition({0, 0, 0});
     EXPECT_NEAR(c.position().x, 0, 1e-5);
-    EXPECT_NEAR(c.localPosition().x, -0.5f, 1e-5);
+    EXPECT_NEAR(c.localPosition.x, -0.5f, 1e-5);
 }
 
 TEST_F(EngineTest, CloneCopiesFieldsRedirectsInnerHandlesAndStartsAfresh) {

@@ -47,10 +47,10 @@ TEST_F(SlideShowTest, PicturesFadeInOverEachOtherAndTheLastStays) {
     run(0.25f, 1.f / 60);
     EXPECT_GT(alpha(), 60);
     EXPECT_LT(alpha(), 200);
-    float scale = obj("slideAbove").localScale().x;
+    float scale = obj("slideAbove").localScale.x;
     run(0.5f, 1.f / 60);
-    EXPECT_GT(obj("slideAbove").localScale().x, scale) << "the picture drifts closer";
-    EXPECT_LE(obj("slideAbove").localScale().x, 1.03f) << "and stays inside its frame";
+    EXPECT_GT(obj("slideAbove").localScale.x, scale) << "the picture drifts closer";
+    EXPECT_LE(obj("slideAbove").localScale.x, 1.03f) << "and stays inside its frame";
 
     run(3, 1.f / 60);  // long after the last picture came
     EXPECT_EQ(front(), "slides-back");

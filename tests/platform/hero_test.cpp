@@ -114,16 +114,16 @@ TEST_F(HeroTest, WalksAtAxisTimesFiveAndFacesTheWayItLastWent) {
     raw.virtualAxes["Horizontal"] = -0.5f;
     frames(30);
     EXPECT_FLOAT_EQ(boy().body->velocity().x, -2.5f);
-    EXPECT_LT(boy().localScale().x, 0);
+    EXPECT_LT(boy().localScale.x, 0);
     EXPECT_TRUE(boy().animator->getBool("isRunning"));
     raw.virtualAxes["Horizontal"] = 0;
     frames(5);
     EXPECT_EQ(boy().body->velocity().x, 0) << "no inertia";
-    EXPECT_LT(boy().localScale().x, 0) << "still facing left";
+    EXPECT_LT(boy().localScale.x, 0) << "still facing left";
     EXPECT_FALSE(boy().animator->getBool("isRunning"));
     boy().setScale(Vec3{3, 3, 1});  // something else scales the hero: undone next frame
     frame();
-    EXPECT_EQ(boy().localScale().x, -1);
+    EXPECT_EQ(boy().localScale.x, -1);
     // The device's own axis does not steer the on-screen hero.
     raw.axes["Horizontal"] = 1;
     frames(5);

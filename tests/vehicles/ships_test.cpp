@@ -51,11 +51,11 @@ TEST_F(ShipScene, ShipsFaceTheirWayAndTakeTheirLanesOrder) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
         loadShips();
         GameObject& s = ship(c.at);
-        s.setScale(Vec3{c.templateScaleX, s.localScale().y, s.localScale().z});
+        s.setScale(Vec3{c.templateScaleX, s.localScale.y, s.localScale.z});
         frames(3);
         EXPECT_EQ(sc(s).facingRight, c.facingRight);
-        EXPECT_EQ(s.localScale().x, c.scaleX);
-        EXPECT_EQ(s.localScale().z, 1);  // the whole scale is applied, depth included
+        EXPECT_EQ(s.localScale.x, c.scaleX);
+        EXPECT_EQ(s.localScale.z, 1);  // the whole scale is applied, depth included
         EXPECT_EQ(s.sprite->order, c.order);
         float v = s.body->velocity().x;
         EXPECT_GE(sc(s).moveSpeed, 1);
