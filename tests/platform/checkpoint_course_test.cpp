@@ -148,10 +148,7 @@ namespace {
 
 class CheckpointFlag : public SceneTest {
   protected:
-    void SetUp() override {
-        std::ifstream in(kSource + "/scenes/12-checkpoint-course.json");
-        loadScene(json::parse(in), 12);
-    }
+    void SetUp() override { loadRealScene(12); }
 };
 
 // Only the "Player" wins at the flag; another body bumping into it changes nothing.
@@ -168,6 +165,25 @@ TEST_F(CheckpointFlag, OnlyThePlayerWinsAtTheFlag) {
     seconds(0.5f);
     EXPECT_FALSE(obj("controlButtons").activeSelf());
     EXPECT_TRUE(mainSceneStarsScript::completedLevels[10]);
+}
+
+}  // namespace
+}  // namespace sp::test
+
+namespace sp::test {
+namespace {
+
+// The plates' restart control reloads the course: every plate and the wall are back.
+TEST_F(CheckpointFlag, PlatesRestartReloadsTheCourse) {
+    obj("boy").setPosition(obj("plate-cat").position());
+    frames(2);
+    ASSERT_EQ(engine->find("plate-cat"), nullptr);
+    obj("ControlGameObject").behaviour<controlPelakScript>().restart();
+    frames(2);
+    EXPECT_NE(engine->find("plate-cat"), nullptr);
+    EXPECT_TRUE(obj("wallTemp").activeSelf());
+    EXPECT_EQ(obj("ControlGameObject").behaviour<controlPelakScript>().newCounter, 0);
+    EXPECT_NEAR(obj("boy").position().x, -5, 0.2f);
 }
 
 }  // namespace
