@@ -70,6 +70,8 @@ std::string PictureCache::path(std::uint64_t key) const {
 
 bool PictureCache::load(std::uint64_t key, int w, int h, gfx::Image& img) const {
     if (dir_.empty() || stamp_ == 0) return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path(key), ec)) return false;  // a FIFO would block
     std::ifstream in(path(key), std::ios::binary);
     if (!in) return false;
     char magic[8];

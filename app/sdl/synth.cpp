@@ -2,6 +2,7 @@
 
 #include "app/sdl/desc_reader.h"
 #include "engine/assets.h"
+#include "engine/files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -487,9 +488,10 @@ std::string speech(const json& d, std::vector<float>& out, const std::string& as
     std::string file = d["file"].get<std::string>();
     std::string why = AssetCatalog::checkPath(file);
     if (!why.empty()) return why;
-    std::ifstream in(std::filesystem::path(assetsDir) / file, std::ios::binary);
-    if (!in) return "cannot read " + file;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string raw;
+    if (std::string bad = readRegularFile((std::filesystem::path(assetsDir) / file).string(), raw); !bad.empty())
+        return file + ": " + bad;
+    std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
     why = readWav(bytes, out);
     if (!why.empty()) return file + ": " + why;
     Reader r;

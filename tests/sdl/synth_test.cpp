@@ -136,7 +136,7 @@ TEST(Synth, BadDescriptionsSayWhatIsWrong) {
          "part 1: unknown kind"},
         {R"({"kind": "speech"})", "a speech needs \"file\""},
         {R"({"kind": "speech", "file": "../secret.wav"})", "leaves assets/"},
-        {R"({"kind": "speech", "file": "sounds/none.wav"})", "cannot read sounds/none.wav"},
+        {R"({"kind": "speech", "file": "sounds/none.wav"})", "sounds/none.wav: cannot be read"},
         {R"({"kind": "speech", "file": "sounds/x.wav", "pitch": 2})", "unknown key 'pitch'"},
     };
     for (auto& c : cases) {
