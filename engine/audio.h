@@ -1,6 +1,6 @@
 #pragma once
 // The seam between audio sources and whatever plays sound. Headless runs use the
-// recording backend; the SDL front end plugs in a mixer.
+// silent backend; the SDL front end plugs in a mixer.
 #include <string>
 #include <vector>
 
@@ -18,21 +18,16 @@ public:
     virtual bool isPlaying(int ch) const = 0;
 };
 
+// Silent: what was started is recorded by the engine (bounded), not here, so a long
+// headless run keeps no history of its own.
 class NullAudio : public AudioBackend {
 public:
-    struct Played {
-        int channel;
-        std::string clip;
-    };
     int openChannel() override { return next_++; }
     void closeChannel(int) override {}
-    void play(int ch, const std::string& clip, bool, bool, float) override {
-        played.push_back({ch, clip});
-    }
+    void play(int, const std::string&, bool, bool, float) override {}
     void stop(int) override {}
     void setMute(int, bool) override {}
     bool isPlaying(int) const override { return false; }
-    std::vector<Played> played;
 
 private:
     int next_ = 0;

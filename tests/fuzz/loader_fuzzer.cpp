@@ -1,5 +1,7 @@
-// libFuzzer target: every input is a scene file for the real loader. A crash, an abort or
-// a broken rule (one error line per rejected file, the previous scene kept) is a finding.
+// libFuzzer target: every input is read three ways by the real readers: as a scene file, as
+// a shared file that a scene `uses`, and as an asset catalogue beside the test catalogue. A
+// crash, an abort, a hang or a broken rule (one error line per rejected file, the previous
+// scene kept; a catalogue accepted or refused in one line) is a finding.
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSTARPATH_FUZZ=ON -DSTARPATH_WITH_SDL=OFF
 //   cmake --build build-fuzz --target starpath_loader_fuzzer
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 
 struct Harness {
     std::string dir;
+    std::string assets;  // a copy of the test catalogue with one more file: the input
     std::unique_ptr<Engine> engine;
     std::unique_ptr<LoadChecker> checker;
 
@@ -42,7 +45,11 @@ struct Harness {
 Harness& harness() {
     static Harness h = [] {
         Harness x;
-        x.dir = makeScenesDir((fs::temp_directory_path() / ("starpath-fuzz-" + std::to_string(getpid()))).string());
+        fs::path root = fs::temp_directory_path() / ("starpath-fuzz-" + std::to_string(getpid()));
+        x.dir = makeScenesDir((root / "scenes").string());
+        x.assets = (root / "assets").string();
+        fs::remove_all(x.assets);
+        fs::copy(STARPATH_SOURCE_DIR "/tests/fixtures/assets", x.assets, fs::copy_options::recursive);
         x.start();
         return x;
     }();
@@ -63,15 +70,35 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+[[noreturn]] void finding(const char* how, const std::string& why) {
+    std::fprintf(stderr, "%s rule broken: %s\n", how, why.c_str());
+    std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     Harness& h = harness();
-    Mutant m{"fuzz input", std::string(reinterpret_cast<const char*>(data), size), true};
-    std::string why = h.checker->check(m);
-    if (!why.empty()) {
-        std::fprintf(stderr, "loader rule broken: %s\n", why.c_str());
-        std::abort();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    // A scene file.
+    std::string why = h.checker->check(Mutant{"fuzz input", input, true});
+    if (!why.empty()) finding("scene", why);
+    // A shared file, through a scene that uses it.
+    std::ofstream(h.dir + "/fuzz-shared.json", std::ios::binary | std::ios::trunc) << input;
+    why = h.checker->check(Mutant{"fuzz shared file", R"({"uses": ["fuzz-shared.json"], "objects": []})", true});
+    if (!why.empty()) finding("shared file", why);
+    // A catalogue of pictures, then of sounds, beside the test ones.
+    for (const char* kind : {"pictures", "sounds"}) {
+        const std::string file = h.assets + "/" + kind + "/zz-fuzz.json";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+        AssetCatalog catalog;
+        std::string e = catalog.load(h.assets);
+        fs::remove(file);
+        if (e.find('\n') != std::string::npos) finding("catalogue", "the error spans several lines: " + e);
+        if (!e.empty() && e.find("zz-fuzz.json") == std::string::npos && e.find("sound '") == std::string::npos)
+            finding("catalogue", "a refusal that names neither the file nor the sound: " + e);
+        if (e.empty() && (!catalog.picture("box") || !catalog.sound("beep")))
+            finding("catalogue", "accepted, yet the test descriptions are gone");
     }
-    // The console keeps every line; start afresh now and then so memory stays flat.
-    if (h.engine->console().errors().size() > 100000) h.start();
+    // Start afresh now and then, so one engine's history never decides a run.
+    if (h.engine->console().errorCount() > 100000) h.start();
     return 0;
 }

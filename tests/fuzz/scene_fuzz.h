@@ -416,7 +416,8 @@ public:
             onBase_ = true;
         }
         const size_t objects = e_.objects().size();
-        const size_t errors = e_.console().errors().size();
+        // Counted, not measured: the console keeps a bounded number of recent lines.
+        const int errors = e_.console().errorCount();
         const GameObject* first = objects ? e_.objects().front().get() : nullptr;
         const std::string file = e_.sceneFile();
 
@@ -429,16 +430,16 @@ public:
         }
 
         const auto& lines = e_.console().errors();
+        const int fresh = e_.console().errorCount() - errors;
         if (err.empty()) {
             onBase_ = false;
-            if (lines.size() != errors) return "accepted, yet logged: " + lines.back();
+            if (fresh != 0) return "accepted, yet logged: " + lines.back();
             if (e_.activeSceneIndex() != kMutantIndex) return "accepted, yet the scene index did not change";
             if (tick_)
                 for (int i = 0; i < 2; ++i) e_.tick(0.02f);
             return "";
         }
-        if (lines.size() != errors + 1)
-            return "rejected with " + std::to_string(lines.size() - errors) + " error lines: " + err;
+        if (fresh != 1) return "rejected with " + std::to_string(fresh) + " error lines: " + err;
         if (lines.back() != err) return "the logged line differs from the returned one: " + lines.back();
         if (err.find('\n') != std::string::npos) return "the error spans several lines: " + err;
         if (e_.activeSceneIndex() != kBaseIndex || e_.sceneFile() != file || e_.objects().size() != objects ||
