@@ -104,11 +104,11 @@ void letterControlScript::frameTick() {
     if (counter != 0) return;
     sparkles->setActive(true);
     counter = -1;
-    colorStarOn(gameObject());
+    colorStarOn(*controlGameObject);
     scheduleCall(SP_METHOD(CallyouWin), 3);
 }
 
-// This one reaches the level controller through its field, not its own object.
+// This one reaches the frame through its field, not its own object.
 void letterControlScript::CallyouWin() { youWinOn(*controlGameObject); }
 
 }  // namespace sp

@@ -123,6 +123,22 @@ TEST_P(PictureControllers, TwoPlacementsInOneFrameSkipZeroAndEndNothing) {
 INSTANTIATE_TEST_SUITE_P(Controllers, PictureControllers, ::testing::ValuesIn(kControllers),
                          [](const auto& info) { return info.param.cls; });
 
+// The word controller reaches the frame through its field, so it may sit anywhere.
+TEST_F(ControllerScene, WordControllerOnItsOwnObjectStillMarksAndWins) {
+    row = &kControllers[3];
+    loadScene({{"uses", {"shared/activity-frame.json"}},
+               {"objects",
+                {{{"id", "sparkle"}},
+                 {{"id", "letters"},
+                  {"behaviours",
+                   {{{"class", "letterControlScript"},
+                     {"fields",
+                      {{"counter", 0}, {"controlGameObject", "ControlGameObject"}, {"sparkles", "sparkle"}}}}}}}}}});
+    EXPECT_TRUE(completed());
+    seconds(3.1f);
+    EXPECT_TRUE(won());
+}
+
 // The first puzzle's 31 s count playing time; done late, the win panel comes at once.
 class FirstPuzzle : public ControllerScene {
   protected:
