@@ -38,7 +38,7 @@ Soak::Soak(const Options& opts, std::ostream& out)
 bool Soak::restart() {
     engine_.reset();  // one engine at a time
     engine_ = makeEngine(opts_);
-    if (!engine_->assetsError().empty()) return false;
+    if (!engine_->startupError().empty()) return false;
     engine_->console().setSink(nullptr);  // its lines are checked, not shown
     if (scenes_.empty())
         for (int k = 0; k < 100; ++k) {

@@ -224,8 +224,9 @@ private:
     Input input_;
     RawInput rawInput_;
     std::unique_ptr<PrefsStore> prefs_;
-    std::unique_ptr<AudioBackend> audio_;
+    // The catalogue outlives the audio backend: a mixer still making clips reads it.
     AssetCatalog assets_;
+    std::unique_ptr<AudioBackend> audio_;
     std::string assetsError_;
     std::string scenesError_;
 

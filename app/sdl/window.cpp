@@ -291,14 +291,17 @@ void windowSizeFor(Vec2 logical, int& w, int& h) {
 }  // namespace
 
 int runWindowed(const Options& opts) {
-    auto engine = makeEngine(opts);
-    Console& con = engine->console();
-    if (!engine->startupError().empty()) return 1;
-    if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
-        std::fprintf(stderr, "starpath: %s\n", m.c_str());
-        return 2;
-    }
-    if (!opts.runFile.empty()) {
+    if (!opts.runFile.empty() || !opts.screenshot.empty()) {
+        auto engine = makeEngine(opts);
+        if (!engine->startupError().empty()) return 1;
+        if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
+            std::fprintf(stderr, "starpath: %s\n", m.c_str());
+            return 2;
+        }
+        if (opts.runFile.empty()) {
+            if (!engine->loadScene(opts.scene).empty()) return 1;
+            return runScreenshot(*engine, opts);
+        }
         // Play the scenario headless, then draw the state it ends in.
         std::string text, why = readScenario(opts.runFile, text);
         if (!why.empty()) {
@@ -313,21 +316,40 @@ int runWindowed(const Options& opts) {
         int shot = runScreenshot(*engine, once);
         return failed ? 1 : shot;
     }
-    if (!engine->loadScene(opts.scene).empty()) return 1;
-    if (!opts.screenshot.empty()) return runScreenshot(*engine, opts);
 
-    auto sayError = [&](const std::string& l) { con.error(l); };
+    // The game is made and its first scene loaded while SDL starts.
+    std::string missing;
+    auto made = std::async(std::launch::async, [&opts, &missing]() -> std::unique_ptr<Engine> {
+        auto e = makeEngine(opts);
+        if (!e->startupError().empty()) return nullptr;
+        missing = missingStartScene(opts, *e);
+        if (!missing.empty() || !e->loadScene(opts.scene).empty()) return nullptr;
+        return e;
+    });
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // and the mouse is finger 0, once
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Landscape with the home button on the left, which Android calls reverse landscape.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "starpath: cannot open a window (%s); --headless runs without one\n",
-                     SDL_GetError());
+    bool sdlUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    std::string sdlWhy = sdlUp ? "" : SDL_GetError();
+    std::unique_ptr<Engine> engine = made.get();
+    if (!missing.empty()) {
+        if (sdlUp) SDL_Quit();
+        std::fprintf(stderr, "starpath: %s\n", missing.c_str());
+        return 2;
+    }
+    if (!engine || !sdlUp) {
+        if (sdlUp) SDL_Quit();
+        if (!sdlUp && engine)
+            std::fprintf(stderr,
+                         "starpath: cannot open a window (%s); --headless runs without one\n",
+                         sdlWhy.c_str());
         return 1;
     }
+    Console& con = engine->console();
+    auto sayError = [&](const std::string& l) { con.error(l); };
 
     {
         Vec2 logical = logicalSize(*engine);
@@ -363,8 +385,7 @@ int runWindowed(const Options& opts) {
         // The sound device opens and the clips are made while the first frames are drawn.
         MixerAudio* mixer = nullptr;
         bool wantMute = opts.mute;
-        // The mixer's own copy: the engine's goes before the engine's audio does.
-        const AssetCatalog catalog = engine->assets();
+        const AssetCatalog& catalog = engine->assets();
         auto deferred = std::make_unique<DeferredAudio>(
             [&catalog](DeferredAudio::Say say, std::string& why,
                        const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
