@@ -18,6 +18,7 @@ void registerVehicleBehaviours(Registry& r) {
     SP_REGISTER(r, movePumpScript);
     SP_REGISTER(r, tanksSceneControlScript);
     SP_REGISTER(r, tankCatchScript);
+    SP_REGISTER(r, keepInAreaScript);
     SP_REGISTER(r, pressTntHandleScript);
     SP_REGISTER(r, enterTntAreaScript);
 }

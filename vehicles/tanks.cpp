@@ -1,5 +1,6 @@
 #include "vehicles/tanks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/bars.h"
@@ -72,5 +73,18 @@ void tanksSceneControlScript::setActivDayScene() {
 }
 
 void tanksSceneControlScript::nasheed() { nasheedWin->setActive(true); }
+
+// ---- keepInAreaScript ----
+
+void keepInAreaScript::describe(ClassInfo<keepInAreaScript>& c) {
+    c.field(SP_MEMBER(keepInAreaScript, areaMin)).field(SP_MEMBER(keepInAreaScript, areaMax));
+}
+
+void keepInAreaScript::lateFrameTick() {
+    Vec3 p = gameObject().position();
+    Vec3 q{std::clamp(p.x, areaMin.x, std::max(areaMin.x, areaMax.x)),
+           std::clamp(p.y, areaMin.y, std::max(areaMin.y, areaMax.y)), p.z};
+    if (q.x != p.x || q.y != p.y) gameObject().setPosition(q);
+}
 
 }  // namespace sp

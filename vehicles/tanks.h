@@ -42,6 +42,18 @@ class tanksSceneControlScript : public Behaviour {
     bool huntOver_ = false;  // the ending ran; the counter itself stays at 0
 };
 
+// Keeps its object inside a box of the world, so a carried scope cannot hide under the
+// fire button or leave the screen.
+class keepInAreaScript : public Behaviour {
+  public:
+    Vec2 areaMin;
+    Vec2 areaMax;
+
+    void lateFrameTick() override;
+
+    static void describe(ClassInfo<keepInAreaScript>& c);
+};
+
 // A marker a tank may carry; it does nothing.
 class tankCatchScript : public Behaviour {
   public:

@@ -64,6 +64,21 @@ TEST_F(PocketScene, TheFingerMovesThePocketFromWhereverItComesDown) {
     EXPECT_EQ(obj("pocket").body->velocity(), Vec2(0, 0));
 }
 
+// However far the finger goes, the pocket stays on the screen, below the rain's start.
+TEST_F(PocketScene, ThePocketStaysOnTheScreen) {
+    loadPocket();
+    Vec3 start = pocket();
+    finger({start, start + Vec3{20, 20, 0}});
+    frames(2);
+    EXPECT_EQ(pocket().x, 7.6f);
+    EXPECT_EQ(pocket().y, 2.0f);
+    finger({start + Vec3{-30, -20, 0}});
+    frames(2);
+    EXPECT_EQ(pocket().x, -7.6f);
+    EXPECT_EQ(pocket().y, -3.6f);
+    release();
+}
+
 TEST_F(PocketScene, MoneyIsTakenToolsRefusedAndAnythingElsePasses) {
     loadPocket();
     // A tool before any money takes the bar below empty, without a loss.

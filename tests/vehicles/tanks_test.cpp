@@ -118,5 +118,24 @@ TEST_F(NightScope, ACounterAtZeroEndsTheNightOnceOnTheFirstFrame) {
     EXPECT_FALSE(h.isScheduled("setActivDayScene"));
 }
 
+// Carried anywhere, the scope stays where a finger can take it again: off the fire button's
+// corner and on the screen.
+TEST_F(NightScope, TheScopeStaysWhereAFingerCanTakeItAgain) {
+    loadScope();
+    grab("menzar");
+    carryTo({7, -3.6f, 0});
+    EXPECT_EQ(obj("menzar").position().x, 5.4f);
+    EXPECT_NEAR(obj("menzar").position().y, -3.6f, 1e-3);
+    carryTo({-12, 8, 0});
+    EXPECT_EQ(obj("menzar").position().x, -7.8f);
+    EXPECT_EQ(obj("menzar").position().y, 3.4f);
+    release();
+    grab("menzar");  // still under a finger's reach
+    carryTo({0, 0, 0});
+    release();
+    EXPECT_NEAR(obj("menzar").position().x, 0, 0.2f);
+    EXPECT_NEAR(obj("menzar").position().y, 0, 0.2f);
+}
+
 }  // namespace
 }  // namespace sp::test
