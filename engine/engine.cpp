@@ -140,6 +140,7 @@ void Engine::markDestroyed(GameObject& o) {
     if (o.destroyed) return;
     o.destroyed = true;
     anyDestroyed_ = true;
+    activityChanged();
     for (GameObject* c : o.children()) markDestroyed(*c);
 }
 
@@ -226,6 +227,8 @@ void Engine::logBroken(Behaviour& b, const char* hook, const std::string& field,
 // goes off: a hidden music object is not heard.
 void Engine::syncAudio() {
     refreshRosters();
+    if (audioSyncedAt_ == activity_) return;  // nothing was switched since the last look
+    audioSyncedAt_ = activity_;
     for (GameObject* op : hooks_.audio) {
         GameObject& o = *op;
         if (!o.audio || o.destroyed) continue;
@@ -242,6 +245,7 @@ void Engine::syncAudio() {
 void Engine::refreshRosters() {
     if (!rostersDirty_) return;
     rostersDirty_ = false;
+    activityChanged();  // objects came or went
     hooks_.physicsTick.clear();
     hooks_.frameTick.clear();
     hooks_.lateFrameTick.clear();

@@ -178,6 +178,9 @@ public:
     void bodyTypeChanged(Body2D& b);
     // Its transform or activation changed: the next physics sync looks at it.
     void queueChanged(GameObject& o) { bridge_.queue(o); }
+    // Some object was switched, reparented, destroyed or added: what depends on whether
+    // objects are on (their sounds) is looked at again.
+    void activityChanged() { ++activity_; }
     ParticleEmitter* playingParticles = nullptr;
     std::mt19937& effectsRng() { return fxRng_; }
 
@@ -243,6 +246,7 @@ private:
 
     HookLists hooks_;
     bool rostersDirty_ = true;
+    std::uint64_t activity_ = 0, audioSyncedAt_ = ~std::uint64_t(0);
 
     double gameTime_ = 0, realTime_ = 0, physicsTime_ = 0;
     float gameDt_ = 0, realDt_ = 0, timeScale_ = 1;

@@ -103,12 +103,14 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
         setPosition(world);
         setRotation(rot);
     }
+    if (engine_) engine_->activityChanged();
     changed();  // a new parent moves, scales or switches what it carries
 }
 
 void GameObject::setActive(bool on) {
     if (active_ == on) return;
     active_ = on;
+    if (engine_) engine_->activityChanged();
     changed();
 }
 

@@ -282,6 +282,33 @@ TEST_F(EngineTest, AudioSourcePlayRecordsClipsAndMute) {
     EXPECT_EQ(engine->soundsStarted().back(), "boop");
 }
 
+// Sources are looked at again only when some object is switched, reparented, added or
+// destroyed: each of those must still start or silence them.
+TEST_F(EngineTest, SourcesFollowTheirObjectsOnAndOff) {
+    load(R"({"objects": [
+        {"id": "p", "name": "p", "children": [{"id": "m", "name": "m", "audio": {"clip": "beep", "playOnStart": true}}]},
+        {"id": "off", "name": "off", "active": false}]})");
+    AudioSource& m = *obj("m").audio;
+    frames(1);
+    EXPECT_EQ(engine->soundsStarted().size(), 1u);
+    EXPECT_TRUE(m.playing);
+    obj("p").setActive(false);
+    frames(3);
+    EXPECT_FALSE(m.playing) << "a hidden parent silences it";
+    obj("p").setActive(true);
+    frames(1);
+    EXPECT_EQ(engine->soundsStarted().size(), 2u) << "back on, it starts again";
+    obj("m").setParent(&obj("off"));
+    frames(1);
+    EXPECT_FALSE(m.playing) << "moved under an inactive parent";
+    ObjRef copy = engine->instantiate(obj("p"), {0, 0, 0});
+    frames(1);
+    EXPECT_EQ(engine->soundsStarted().size(), 2u) << "the copy of p holds no source now";
+    engine->instantiate(obj("m"), {0, 0, 0});
+    frames(1);
+    EXPECT_EQ(engine->soundsStarted().size(), 3u) << "a copy of the source starts";
+}
+
 TEST_F(EngineTest, UIImageFillIsClamped) {
     UIImage im;
     im.setFill(1.5f);
