@@ -96,7 +96,10 @@ ScenarioRunner::ScenarioRunner(Engine& engine, std::string file, std::ostream& o
 
 const char* ScenarioRunner::help() {
     static const std::string text = [] {
-        std::string s = "Scenario files: one command a line, '#' starts a comment.\n\n";
+        std::string s =
+            "Scenario files: one command a line, '#' starts a comment (CRLF line ends are fine).\n"
+            "Counts of frames are at most 100000000. Once the game quits nothing more runs, and\n"
+            "an expectation after that fails as not checked.\n\n";
         const size_t column = 27;
         for (const Command& c : commands()) {
             std::string head = "  " + std::string(c.name) + (*c.args ? " " : "") + c.args;
