@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -28,6 +29,11 @@ Outcome run(const std::string& args) {
 }
 
 const std::string kRunner = std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/runner";
+
+// Per process: other builds on the machine may run these tests at the same moment.
+std::string scratch(const std::string& name) {
+    return ::testing::TempDir() + "starpath-" + std::to_string(getpid()) + "-" + name;
+}
 
 int lineCount(const std::string& s) {
     int n = 0;
@@ -71,7 +77,7 @@ TEST(Cli, ScenarioExitCodeFollowsItsExpectations) {
 }
 
 TEST(Cli, BrokenSceneAtStartUpExitsOneWithOneLine) {
-    std::string dir = ::testing::TempDir() + "broken-scenes";
+    std::string dir = scratch("broken-scenes");
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(kRunner + "/broken-00.json", dir + "/00-broken.json",
                                std::filesystem::copy_options::overwrite_existing);
@@ -85,10 +91,11 @@ TEST(Cli, BrokenSceneAtStartUpExitsOneWithOneLine) {
     Outcome missing = run("--headless --scene 9 --frames 1 --scenes " + dir);
     EXPECT_EQ(missing.code, 2);
     EXPECT_EQ(missing.out, "starpath: --scene 9: no scene file has that build index in " + dir + "\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Cli, CorruptPrefsStoreIsReportedAndTheGameRuns) {
-    std::string path = ::testing::TempDir() + "corrupt-prefs.db";
+    std::string path = scratch("corrupt-prefs.db");
     {
         std::ofstream out(path, std::ios::binary);
         out << "this is not a database at all, just words";
@@ -99,13 +106,14 @@ TEST(Cli, CorruptPrefsStoreIsReportedAndTheGameRuns) {
     std::ifstream in(path);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "this is not a database at all, just words") << "the broken file is left as it was";
+    std::filesystem::remove(path);
 }
 
 // Files that are not what they seem make the game unusable from the start (exit 1, one
 // line); met later, the load is refused and the current scene kept.
 TEST(Cli, BadFilesAtStartUpExitOneAndLaterKeepTheScene) {
     namespace fs = std::filesystem;
-    fs::path root = ::testing::TempDir() + "cli-bad-files";
+    fs::path root = scratch("cli-bad-files");
     fs::remove_all(root);
     auto fresh = [&] {
         fs::remove_all(root);

@@ -1,5 +1,7 @@
 // Scene files: everything is checked before the scene replaces the current one, and each
 // fault is one line naming file, object, field and what was expected.
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(EngineTest, TruncatedFileIsOneLineAndNoCrash) {
-    std::string path = ::testing::TempDir() + "truncated.json";
+    std::string path = ::testing::TempDir() + "starpath-" + std::to_string(getpid()) + "-truncated.json";
     {
         std::ofstream out(path);
         out << R"({"objects": [{"id": "o", "name": "o", "behaviours": [{"class": "Rec)";
