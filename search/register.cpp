@@ -1,6 +1,8 @@
 #include "search/register.h"
+
 #include "search/differences.h"
 #include "search/find_in_dark.h"
+#include "search/rotate_puzzle.h"
 #include "search/soldiers.h"
 #include "search/toys.h"
 
@@ -15,6 +17,9 @@ void registerSearchBehaviours(Registry& r) {
     SP_REGISTER(r, cachSoldierScript);
     SP_REGISTER(r, toysCollectScript);
     SP_REGISTER(r, collectBombsMainScript);
+    SP_REGISTER(r, RotatePuzzleScript);
+    SP_REGISTER(r, RotatePuzzlecontrolScript);
+    SP_REGISTER(r, rotatePuzzleSonscript);
 }
 
 }  // namespace sp

@@ -51,7 +51,8 @@ void hidingSoldierControlScript::frameTick() {
         int steps = std::max(1, catchesToCount);
         aSoldierIsCaught = false;
         catchesToCount = 0;
-        for (int i = 0; i < steps; ++i) counterBar->behaviour<linearCounterScript>().fillCounterBar();
+        for (int i = 0; i < steps; ++i)
+            counterBar->behaviour<linearCounterScript>().fillCounterBar();
     }
 }
 

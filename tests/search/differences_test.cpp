@@ -35,8 +35,10 @@ TEST_F(Differences, EitherMemberFindsThePairAndTheBurstPlaysAtItsOwnCircle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.touched);
         GameObject& m = obj(c.touched);
-        std::string circle = std::string(c.touched).insert(std::string(c.touched).size() - 1, "Circle");
-        std::string twinCircle = std::string(c.twin).insert(std::string(c.twin).size() - 1, "Circle");
+        std::string circle =
+            std::string(c.touched).insert(std::string(c.touched).size() - 1, "Circle");
+        std::string twinCircle =
+            std::string(c.twin).insert(std::string(c.twin).size() - 1, "Circle");
         Vec3 at = m.position();
         if (c.leftEdge) {
             // Moved so that its left half lies off the screen; pressed on pixel column 0.

@@ -15,7 +15,9 @@ class Soldiers : public SceneTest {
         hidingSoldierControlScript::aSoldierIsCaught = false;
         hidingSoldierControlScript::catchesToCount = 0;
     }
-    hidingSoldierControlScript& control() { return beh<hidingSoldierControlScript>("ControlGameObject"); }
+    hidingSoldierControlScript& control() {
+        return beh<hidingSoldierControlScript>("ControlGameObject");
+    }
     int soldiers() { return int(engine->findAllWithTag("soldier").size()); }
     float barCount() { return beh<linearCounterScript>("counterBar").counter; }
 };
@@ -23,7 +25,8 @@ class Soldiers : public SceneTest {
 TEST(SoldierRocks, ARepeatedDrawTakesTheNextRockAndWrapsToTheFirst) {
     struct Case {
         int drawn, last, rocks, rock;
-    } cases[] = {{2, 2, 5, 3}, {0, 0, 5, 1}, {1, 3, 5, 1}, {4, 4, 5, 0}, {1, 1, 2, 0}, {0, 1, 2, 0}};
+    } cases[] = {{2, 2, 5, 3}, {0, 0, 5, 1}, {1, 3, 5, 1},
+                 {4, 4, 5, 0}, {1, 1, 2, 0}, {0, 1, 2, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(hidingSoldierControlScript::rockAfterDraw(c.drawn, c.last, c.rocks), c.rock)
             << c.drawn << " after " << c.last << " of " << c.rocks;
@@ -110,8 +113,9 @@ TEST_F(Soldiers, FewerThanTwoRocksIsSaid) {
             "fields": {"soldier": "s", "InstantiatePosition": ["r"], "counterBar": "counterBar"}}]}},
         "objects": [{"id": "r", "position": [1, 0]}], "templates": [{"id": "s", "tag": "soldier"}]})"),
               22);
-    EXPECT_EQ(takeErrors(), std::vector<std::string>{"hidingSoldierControlScript on 'ControlGameObject': "
-                                                     "InstantiatePosition needs at least two rocks, has 1"});
+    EXPECT_EQ(takeErrors(),
+              std::vector<std::string>{"hidingSoldierControlScript on 'ControlGameObject': "
+                                       "InstantiatePosition needs at least two rocks, has 1"});
 }
 
 }  // namespace
