@@ -56,9 +56,9 @@ void RotatePuzzleScript::pointerPressed() {
     // +90 degrees, counter-clockwise as the camera sees it.
     quarterTurns_ = (quarterTurns_ + 1) % 4;
     if (!offGrid_)
-        gameObject().localRotation = 90.f * float(quarterTurns_);
+        gameObject().setLocalRotation(90.f * float(quarterTurns_));
     else
-        gameObject().localRotation += 90.f;
+        gameObject().setLocalRotation(gameObject().localRotation + 90.f);
     playClip(audioS, rotateSound);
 }
 
