@@ -1,6 +1,7 @@
 #include "app/scenario.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -92,6 +93,7 @@ ScenarioRunner::ScenarioRunner(Engine& engine, std::string file, std::ostream& o
     sceneLoaded_ = engine.activeSceneIndex() >= 0;
     logMark_ = engine_.console().linesDropped() + engine_.console().lines().size();
     soundMark_ = engine_.soundLog().end();
+    playBegan_ = engine_.realTime();
 }
 
 const char* ScenarioRunner::help() {
@@ -596,6 +598,15 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
      [](ScenarioRunner& r, const Line&) { r.engine_.prefs().deleteAll(); }},
     {"say", "TEXT", Scene::Free, "print TEXT as a line of its own, at once (a mark for scripts)",
      [](ScenarioRunner& r, const Line& l) { r.out_ << l.rest << std::endl; }},
+    {"clock", "TEXT", Scene::Free, "print TEXT, the seconds of play the run has fed so far and the\n"
+     "seconds the run has taken (a long scenario tells what it covered)",
+     [](ScenarioRunner& r, const Line& l) {
+        double played = r.engine_.realTime() - r.playBegan_;
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.began_).count();
+        char buf[96];
+        std::snprintf(buf, sizeof buf, ": %.1f s of play in %.2f s", played, took);
+        r.out_ << l.rest << buf << std::endl;
+    }},
     {"print", "OBJ", Scene::Loaded, "dump an object and its behaviours' fields",
      [](ScenarioRunner& r, const Line& l) {
         std::string why;

@@ -1,5 +1,6 @@
 #pragma once
 // The headless scenario runner: plays a plain-text script of input and expectations.
+#include <chrono>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -82,6 +83,9 @@ private:
     bool pointerDown_ = false;
     size_t logMark_ = 0;
     size_t soundMark_ = 0;
+    // Where the run began, for `clock`: the frame times fed so far, and the wall clock.
+    double playBegan_ = 0;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace sp
