@@ -5,8 +5,9 @@
 //   1. input for this frame (set by the platform before tick)
 //   2. clocks: real time; game time += min(real dt, maxFrame) * timeScale
 //   3. sceneStart for behaviours not yet started, on active objects, in scene order
-//   4. fixed physics steps of 0.02 s game time: physicsTick, the Box2D step, then the
-//      trigger and collision hooks it produced [PhysicsBridge]
+//   4. fixed physics steps of 0.02 s game time: physicsTick, the objects moved, scaled or
+//      switched since the last step handed to Box2D, the Box2D step, then the trigger and
+//      collision hooks it produced [PhysicsBridge]
 //   5. pointer hooks (press, release, drag) and UI button clicks [PointerRouter]
 //   6. frameTick
 //   7. scheduled calls, timed sequences and delayed destruction that are due [Scheduler]
