@@ -68,7 +68,7 @@ TEST_P(PictureScenes, ItemsMatchTheCounterAndEachNeedsACarryToItsOwnPlace) {
     // No place catches another's item on the way: places stand apart.
     for (GameObject* a : places)
         for (GameObject* b : places)
-            if (a != b) EXPECT_GE(dragDistance(a->position(), b->position()), 1.4f);
+            if (a != b) { EXPECT_GE(dragDistance(a->position(), b->position()), 1.4f); }
 }
 
 TEST_P(PictureScenes, SparklesWaitForTheEndAndTheInstructionSpeaks) {

@@ -69,7 +69,7 @@ TEST_P(PictureControllers, LastPlacementCompletesOnceAndTheWinPanelFollows) {
     const Controller& c = GetParam();
     loadWithCounter(c, 2);
     EXPECT_FALSE(obj("sparkle").activeSelf());
-    if (c.fromStart) EXPECT_FALSE(obj("picture").activeSelf());
+    if (c.fromStart) { EXPECT_FALSE(obj("picture").activeSelf()); }
     counter() -= 1;
     frame();
     EXPECT_EQ(counter(), 1);
@@ -82,7 +82,7 @@ TEST_P(PictureControllers, LastPlacementCompletesOnceAndTheWinPanelFollows) {
     EXPECT_EQ(counter(), -1);
     EXPECT_TRUE(completed());
     EXPECT_TRUE(obj("sparkle").activeSelf());
-    if (c.fromStart) EXPECT_TRUE(obj("picture").activeSelf());
+    if (c.fromStart) { EXPECT_TRUE(obj("picture").activeSelf()); }
     EXPECT_FALSE(won());
 
     // Nothing of the ending runs twice: a cleared flag stays cleared.

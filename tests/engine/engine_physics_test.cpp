@@ -285,7 +285,7 @@ TEST_F(EngineTest, ABodyStandingOnSomethingHasExactlyZeroVerticalVelocity) {
         b.body->setVelocity({5, b.body->velocity().y});
         frames(1);
         if (landed < 0 && b.position().y < 0.1f) landed = i;
-        if (landed >= 0 && i > landed + 2) ASSERT_EQ(b.body->velocity().y, 0) << "frame " << i;
+        if (landed >= 0 && i > landed + 2) { ASSERT_EQ(b.body->velocity().y, 0) << "frame " << i; }
     }
     ASSERT_GE(landed, 0);
     // In the air nothing is touched: a body at the top of its rise keeps its own speed.

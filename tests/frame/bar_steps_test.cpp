@@ -27,7 +27,7 @@ TEST_F(BarStepsTest, MarksMatchTheBarOrAreLeftOut) {
                             c.maxCount + "}}]}");
         UIImage& marks = *obj("counterBarSteps").image;
         EXPECT_EQ(marks.enabled, !c.picture.empty());
-        if (!c.picture.empty()) EXPECT_EQ(marks.sprite.name, c.picture);
+        if (!c.picture.empty()) { EXPECT_EQ(marks.sprite.name, c.picture); }
     }
 }
 

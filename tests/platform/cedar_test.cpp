@@ -240,7 +240,7 @@ TEST_F(CedarClimb, AutopilotWinsUnder20Seeds) {
         if (out) out << "frames " << since << "\n";
         EXPECT_TRUE(obj("youWinPanel").activeSelf()) << "at " << since << " " << cedar().position().y;
         ASSERT_GE(completedAt, 0);
-        if (flagAt >= 0) EXPECT_LE(completedAt, flagAt) << "the bar is full first";
+        if (flagAt >= 0) { EXPECT_LE(completedAt, flagAt) << "the bar is full first"; }
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(CheckpointCourse, PlatesFillTheFramesInTheOrderTakenAndTheTwelfthOpensThe
             order.push_back(all[size_t(--i)]->sprite->sprite.name);
             frame();
         }
-        if (order.size() < 12) EXPECT_TRUE(obj("wallTemp").activeSelf()) << order.size();
+        if (order.size() < 12) { EXPECT_TRUE(obj("wallTemp").activeSelf()) << order.size(); }
     }
     for (size_t k = 0; k < 12; ++k) {
         EXPECT_EQ(c.pelaksFrames[k]->sprite.name, order[k]) << k;

@@ -51,7 +51,7 @@ TEST_F(NightScope, OnlyATankCloserThanSevenTenthsIsSeen) {
     EXPECT_EQ(bursts(), 1);
     // The burst stands where the tank stood.
     for (auto& o : engine->objects())
-        if (o->name == "tankBurst") EXPECT_EQ(o->position(), t);
+        if (o->name == "tankBurst") { EXPECT_EQ(o->position(), t); }
 
     // Gone for good: the scope on its place again finds nothing.
     aimAt(t);
