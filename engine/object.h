@@ -242,6 +242,16 @@ struct UIText {
     Color color{40, 40, 40, 255};
 };
 
+// Darkness over the whole view but for a soft disc of light centred on its object (a
+// candle in a dark room carries it on a child); the front end draws it.
+struct Darkness {
+    float radius = 2;  // world units
+    float soft = 0.5f;  // the outer part of the radius over which the light fades, 0 to 1
+    Color color{6, 8, 24, 242};
+    std::string layer = "Default";
+    int order = 0;
+};
+
 struct Camera {
     float halfHeight = 5;
     Color background{135, 206, 235, 255};
@@ -294,6 +304,7 @@ public:
     std::unique_ptr<UIButton> button;
     std::unique_ptr<UIText> text;
     std::unique_ptr<Camera> camera;
+    std::unique_ptr<Darkness> darkness;
 
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }

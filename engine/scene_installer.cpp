@@ -256,6 +256,7 @@ static std::shared_ptr<GameObject> cloneTree(const GameObject& src,
     if (src.button) c->button = std::make_unique<UIButton>(*src.button);
     if (src.text) c->text = std::make_unique<UIText>(*src.text);
     if (src.camera) c->camera = std::make_unique<Camera>(*src.camera);
+    if (src.darkness) c->darkness = std::make_unique<Darkness>(*src.darkness);
     if (c->audio) {
         c->audio->wasActive = false;
         c->audio->playing = false;

@@ -19,7 +19,7 @@ const std::set<std::string> kSceneKeys{"scene", "uses", "objects", "templates", 
 const std::set<std::string> kObjectKeys{
     "id", "name", "tag", "active", "parent", "ui", "position", "rotation", "scale",
     "sprite", "collider", "body", "audio", "animator", "particles", "image", "button",
-    "text", "camera", "behaviours", "children", "comment"};
+    "text", "camera", "darkness", "behaviours", "children", "comment"};
 
 std::string typeOf(const json& j) { return j.type_name(); }
 
@@ -414,6 +414,18 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         o.camera->halfHeight = get<float>(*s, "halfHeight", 5.f, c, "camera");
         if (o.camera->halfHeight <= 0) c.fail("camera.halfHeight", "expected a positive number");
         if (s->contains("background")) o.camera->background = readColor((*s)["background"], c, "camera.background");
+    }
+    if (auto* s = section("darkness", {"radius", "soft", "color", "layer", "order"})) {
+        o.darkness = std::make_unique<Darkness>();
+        auto& d = *o.darkness;
+        d.radius = get<float>(*s, "radius", 2.f, c, "darkness");
+        within(d.radius, 1e3f, c, "darkness.radius");
+        if (d.radius <= 0) c.fail("darkness.radius", "expected a radius above 0");
+        d.soft = get<float>(*s, "soft", 0.5f, c, "darkness");
+        if (!(d.soft >= 0 && d.soft <= 1)) c.fail("darkness.soft", "expected 0 to 1");
+        if (s->contains("color")) d.color = readColor((*s)["color"], c, "darkness.color");
+        d.layer = get<std::string>(*s, "layer", "Default", c, "darkness");
+        d.order = get<int>(*s, "order", 0, c, "darkness");
     }
     if (j.contains("behaviours")) {
         if (!j["behaviours"].is_array()) c.fail("behaviours", "expected an array");

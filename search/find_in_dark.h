@@ -1,16 +1,47 @@
 #pragma once
-// Find in the dark: the controller and the verse pieces that count down its counter.
+// Find in the dark: a book hidden at one of several places, found with the candle, then the
+// verse pieces onto their places.
+#include <vector>
+
 #include "drag/drag_item.h"
 
 namespace sp {
 
 class findInDarkControlScript : public Behaviour {
   public:
-    int counter = 6;
+    std::vector<ObjRef> quraans;  // the candidate books, hidden in the scene data
+    ObjRef quran;                 // the one chosen at the start
+    int randomQuran = 0;
+    AudioClip win;
+    ObjRef secondPart;
+    ObjRef firstPart;
+    AudioSourceRef audioS;
+    AudioClip elephantSound;
+    ObjRef sparkleParticleSystem;
+    int counter = 6;  // verse pieces still to place; -1 once the end has begun
 
-    static void describe(ClassInfo<findInDarkControlScript>& c) {
-        c.field(SP_MEMBER(findInDarkControlScript, counter));
-    }
+    void sceneStart() override;
+    void frameTick() override;
+    void goToSecondPart();
+    void elephant();
+    void goToSecondPartFxn();
+    void CallyouWinFxn();
+
+    static void describe(ClassInfo<findInDarkControlScript>& c);
+};
+
+// A candidate book: found by a press while the candle is next to it.
+class quranScript : public Behaviour {
+  public:
+    ObjRef candle;
+    ParticleRef ps;
+    ObjRef controlGameObject;
+
+    void pointerPressed() override;
+    // Strictly inside the square of half-width 1 around the book.
+    static bool candleNear(Vec3 candle, Vec3 book);
+
+    static void describe(ClassInfo<quranScript>& c);
 };
 
 // clang-format off

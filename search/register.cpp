@@ -13,6 +13,7 @@ void registerSearchBehaviours(Registry& r) {
     SP_REGISTER(r, differencesControlScript);
     SP_REGISTER(r, findInDarkControlScript);
     SP_REGISTER(r, dragAyatScript);
+    SP_REGISTER(r, quranScript);
     SP_REGISTER(r, hidingSoldierControlScript);
     SP_REGISTER(r, cachSoldierScript);
     SP_REGISTER(r, toysCollectScript);

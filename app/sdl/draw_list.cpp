@@ -100,6 +100,19 @@ DrawList buildDrawList(const Engine& engine) {
             int order = o.sprite ? o.sprite->order : 0;
             world.push_back({{rank, order, o.orderInScene}, std::move(d)});
         }
+        if (o.darkness) {
+            DrawItem d;
+            d.kind = DrawItem::Kind::Darkness;
+            d.object = &o;
+            d.centre = engine.worldToScreen(pos);
+            float diameter = 2 * o.darkness->radius * std::fabs(sc.x) * ppu;
+            d.size = {diameter, diameter};
+            d.tint = o.darkness->color;
+            d.fill = o.darkness->soft;
+            world.push_back(
+                {{engine.sortingLayerRank(o.darkness->layer), o.darkness->order, o.orderInScene},
+                 std::move(d)});
+        }
         if (o.particles) {
             for (const Particle& p : o.particles->live) {
                 if (p.life <= 0) continue;

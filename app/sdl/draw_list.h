@@ -11,7 +11,9 @@ namespace sp::front {
 
 struct DrawItem {
     // Shade: the whole canvas in `tint`, the dimmed backdrop behind a shown panel.
-    enum class Kind { Picture, Particle, Text, Shade };
+    // Darkness: the whole canvas in `tint` but for a disc of light of diameter `size.x`
+    // around `centre`, whose outer part `fill` (0 to 1) fades into the dark.
+    enum class Kind { Picture, Particle, Text, Shade, Darkness };
     Kind kind = Kind::Picture;
     const GameObject* object = nullptr;
     bool ui = false;

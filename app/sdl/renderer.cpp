@@ -128,6 +128,63 @@ void Renderer::text(const DrawItem& d, const Viewport& vp) {
     SDL_RenderCopyExF(r_, t, nullptr, &dst, d.angle, nullptr, SDL_FLIP_NONE);
 }
 
+Renderer::~Renderer() {
+    for (auto& [soft, t] : lights_) SDL_DestroyTexture(t);
+}
+
+// A white disc of light on a clear square, opaque at its rim: tinted with the darkness's
+// colour and drawn over the light's place, it is the dark with a soft hole in it.
+SDL_Texture* Renderer::light(float soft) {
+    int key = int(std::lround(std::clamp(soft, 0.f, 1.f) * 64));
+    if (auto it = lights_.find(key); it != lights_.end()) return it->second;
+    const int n = 128;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    float inner = 1 - float(key) / 64;
+    for (int y = 0; y < n; ++y) {
+        auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < n; ++x) {
+            float dx = (float(x) + 0.5f) / (n / 2.f) - 1, dy = (float(y) + 0.5f) / (n / 2.f) - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float t = r >= 1 ? 1 : (r <= inner ? 0 : (r - inner) / (1 - inner));
+            float a = t * t * (3 - 2 * t);
+            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 255;
+            row[4 * x + 3] = std::uint8_t(std::lround(a * 255));
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    lights_[key] = t;
+    return t;
+}
+
+void Renderer::darkness(const DrawItem& d, const Viewport& vp) {
+    SDL_FRect disc = rectAt(toDevice(vp, d.centre), d.size.x * vp.scale, d.size.y * vp.scale);
+    // A pixel past the canvas on every side (the clip keeps it in), so no edge stays lit.
+    SDL_FRect canvas{vp.ox - 1, vp.oy - 1, vp.logical.x * vp.scale + 2, vp.logical.y * vp.scale + 2};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+    // The dark around the disc: the bands above and below it, then beside it.
+    float top = std::clamp(disc.y, canvas.y, canvas.y + canvas.h);
+    float bottom = std::clamp(disc.y + disc.h, canvas.y, canvas.y + canvas.h);
+    float left = std::clamp(disc.x, canvas.x, canvas.x + canvas.w);
+    float right = std::clamp(disc.x + disc.w, canvas.x, canvas.x + canvas.w);
+    SDL_FRect bands[4] = {{canvas.x, canvas.y, canvas.w, top - canvas.y},
+                          {canvas.x, bottom, canvas.w, canvas.y + canvas.h - bottom},
+                          {canvas.x, top, left - canvas.x, bottom - top},
+                          {right, top, canvas.x + canvas.w - right, bottom - top}};
+    for (const SDL_FRect& b : bands)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(r_, &b);
+    if (bottom <= top || right <= left) return;
+    if (SDL_Texture* t = light(d.fill)) {
+        SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
+        SDL_SetTextureAlphaMod(t, d.tint.a);
+        SDL_RenderCopyF(r_, t, nullptr, &disc);
+    }
+}
+
 void Renderer::particle(const DrawItem& d, const Viewport& vp) {
     float s = d.size.x * vp.scale;
     if (s < 0.5f) return;
@@ -225,6 +282,9 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
                 SDL_RenderFillRectF(r_, &r);
                 break;
             }
+            case DrawItem::Kind::Darkness:
+                darkness(d, vp);
+                break;
             case DrawItem::Kind::Picture: {
                 const GameObject* o = d.object;
                 float scale = 1, dim = 1;

@@ -34,6 +34,9 @@ struct Overlay {
 class Renderer {
   public:
     Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t) {}
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     void draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt);
 
   private:
@@ -42,11 +45,14 @@ class Renderer {
     void particle(const DrawItem& d, const Viewport& vp);
     void knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float dim);
     void tiltIndicator(const Viewport& vp, const Overlay& ov);
+    void darkness(const DrawItem& d, const Viewport& vp);
+    SDL_Texture* light(float soft);
     float ease(std::uint64_t serial, float target, float dt, std::map<std::uint64_t, float>& m);
 
     SDL_Renderer* r_;
     Textures& tex_;
     std::map<std::uint64_t, float> press_, hover_;
+    std::map<int, SDL_Texture*> lights_;  // discs of light by softness, in 64ths
     float time_ = 0;
 };
 

@@ -76,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"clip path far away",
                  R"({"objects": [{"id": "o", "animator": {"clips": [{"path": [[0, 0], [1e30, 0]]}]}}]})",
                  "animator.clips[0].path: expected a value within"},
+        BadScene{"darkness without light", R"({"objects": [{"id": "o", "darkness": {"radius": 0}}]})",
+                 "darkness.radius: expected a radius above 0"},
+        BadScene{"darkness too soft", R"({"objects": [{"id": "o", "darkness": {"soft": 1.5}}]})",
+                 "darkness.soft: expected 0 to 1"},
         BadScene{"not an object", R"([1, 2, 3])", "expected a JSON object"}),
     [](const auto& info) {
         std::string n = info.param.what;

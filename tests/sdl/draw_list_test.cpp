@@ -57,6 +57,27 @@ TEST_F(DrawList, AShownPanelDimsEverythingBeforeIt) {
     EXPECT_LT(shade.tint.a, 255);  // the scene still shows through
 }
 
+// A darkness draws where its object is (a candle's child follows the candle), at its own
+// layer and order, with the light's size in canvas pixels.
+TEST_F(DrawList, DarknessFollowsItsObjectBetweenTheSprites) {
+    load(R"(
+        {"id": "cam", "camera": {}, "position": [0, 0, -10]},
+        {"id": "room", "sprite": {"picture": "red"}},
+        {"id": "candle", "position": [1, -2], "sprite": {"picture": "red", "layer": "Foreground", "order": 60},
+         "children": [{"id": "light", "position": [0, 0.5],
+                       "darkness": {"radius": 2, "soft": 0.25, "color": "#010203f0", "layer": "Foreground", "order": 50}}]})");
+    obj("candle").setPosition({3, 1, 0});
+    auto l = buildDrawList(*engine);
+    auto names = order(l);
+    EXPECT_EQ(names, (std::vector<std::string>{"room", "light", "candle"}));
+    const DrawItem& d = l.items[1];
+    EXPECT_EQ(d.kind, DrawItem::Kind::Darkness);
+    EXPECT_EQ(d.centre, engine->worldToScreen({3, 1.5f, 0}));
+    EXPECT_FLOAT_EQ(d.size.x, 4 * engine->pixelsPerUnit());
+    EXPECT_EQ(d.tint, (Color{1, 2, 3, 240}));
+    EXPECT_FLOAT_EQ(d.fill, 0.25f);
+}
+
 TEST_F(DrawList, WhatIsNotThereIsNotDrawn) {
     load(R"(
         {"id": "shown", "sprite": {"picture": "red"}},

@@ -109,6 +109,30 @@ TEST_F(Paint, TheCanvasKeepsItsShapeInsideBars) {
     EXPECT_EQ(at(10, 50), (Color{24, 26, 40, 255}));
 }
 
+// Dark everywhere but for the disc: lit at its middle, fading over its soft rim, dark
+// beyond it, also where the disc runs off the canvas.
+TEST_F(Paint, DarknessLeavesASoftDiscOfLight) {
+    DrawItem dark;
+    dark.kind = DrawItem::Kind::Darkness;
+    dark.centre = {100, 50};
+    dark.size = {80, 80};
+    dark.fill = 0.5f;
+    dark.tint = {0, 0, 0, 255};
+    paint({image("red", {150, 50}, {300, 100}), dark});
+    EXPECT_EQ(at(100, 50), kRed);
+    EXPECT_EQ(at(115, 50), kRed);  // inside the lit half of the radius
+    Color rim = at(130, 50);
+    EXPECT_GT(rim.r, 0);
+    EXPECT_LT(rim.r, 255);
+    for (auto [x, y] : {std::pair{145, 50}, {290, 10}, {5, 95}, {100, 95}, {250, 50}})
+        EXPECT_EQ(at(x, y), kBlack) << x << "," << y;
+
+    dark.centre = {0, 0};  // half off the canvas
+    paint({image("red", {150, 50}, {300, 100}), dark});
+    EXPECT_EQ(at(2, 2), kRed);
+    EXPECT_EQ(at(200, 80), kBlack);
+}
+
 TEST(Viewport, FitsAndMapsBack) {
     struct Case {
         int w, h;
