@@ -248,7 +248,7 @@ class DragMembers : public SceneTest {
               behaviourOn("haweyaControlScript", false), behaviourOn("mainForestScript", false),
               behaviourOn("ControlPlantingScript", false), behaviourOn("qdControlmainScript", false),
               behaviourOn("imazMainConrtolscript", false), behaviourOn("kadaControlScript", false),
-              behaviourOn("letterControlScript", false), behaviourOn("findInDarkControlScript")}}};
+              behaviourOn("letterControlScript", false), behaviourOn("findInDarkControlScript", false)}}};
         json objects = {control,
                         {{"id", "sparkles"}, {"particles", json::object()}},
                         {{"id", "place"}, {"position", {kPlace.x, kPlace.y, kPlace.z}}},
