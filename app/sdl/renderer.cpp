@@ -161,27 +161,31 @@ SDL_Texture* Renderer::light(float soft) {
 }
 
 void Renderer::darkness(const DrawItem& d, const Viewport& vp) {
-    SDL_FRect disc = rectAt(toDevice(vp, d.centre), d.size.x * vp.scale, d.size.y * vp.scale);
+    // Whole pixels throughout, so the disc and the dark around it meet without a seam.
+    SDL_FRect f = rectAt(toDevice(vp, d.centre), d.size.x * vp.scale, d.size.y * vp.scale);
+    auto px = [](float v) { return int(std::lround(std::clamp(v, -1e6f, 1e6f))); };
+    SDL_Rect disc{px(f.x), px(f.y), px(f.x + f.w) - px(f.x), px(f.y + f.h) - px(f.y)};
     // A pixel past the canvas on every side (the clip keeps it in), so no edge stays lit.
-    SDL_FRect canvas{vp.ox - 1, vp.oy - 1, vp.logical.x * vp.scale + 2, vp.logical.y * vp.scale + 2};
+    SDL_Rect canvas{px(vp.ox) - 1, px(vp.oy) - 1, px(vp.logical.x * vp.scale) + 2,
+                    px(vp.logical.y * vp.scale) + 2};
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
     // The dark around the disc: the bands above and below it, then beside it.
-    float top = std::clamp(disc.y, canvas.y, canvas.y + canvas.h);
-    float bottom = std::clamp(disc.y + disc.h, canvas.y, canvas.y + canvas.h);
-    float left = std::clamp(disc.x, canvas.x, canvas.x + canvas.w);
-    float right = std::clamp(disc.x + disc.w, canvas.x, canvas.x + canvas.w);
-    SDL_FRect bands[4] = {{canvas.x, canvas.y, canvas.w, top - canvas.y},
-                          {canvas.x, bottom, canvas.w, canvas.y + canvas.h - bottom},
-                          {canvas.x, top, left - canvas.x, bottom - top},
-                          {right, top, canvas.x + canvas.w - right, bottom - top}};
-    for (const SDL_FRect& b : bands)
-        if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(r_, &b);
+    int top = std::clamp(disc.y, canvas.y, canvas.y + canvas.h);
+    int bottom = std::clamp(disc.y + disc.h, canvas.y, canvas.y + canvas.h);
+    int left = std::clamp(disc.x, canvas.x, canvas.x + canvas.w);
+    int right = std::clamp(disc.x + disc.w, canvas.x, canvas.x + canvas.w);
+    SDL_Rect bands[4] = {{canvas.x, canvas.y, canvas.w, top - canvas.y},
+                         {canvas.x, bottom, canvas.w, canvas.y + canvas.h - bottom},
+                         {canvas.x, top, left - canvas.x, bottom - top},
+                         {right, top, canvas.x + canvas.w - right, bottom - top}};
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) SDL_RenderFillRect(r_, &band);
     if (bottom <= top || right <= left) return;
     if (SDL_Texture* t = light(d.fill)) {
         SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
         SDL_SetTextureAlphaMod(t, d.tint.a);
-        SDL_RenderCopyF(r_, t, nullptr, &disc);
+        SDL_RenderCopy(r_, t, nullptr, &disc);
     }
 }
 
