@@ -34,7 +34,9 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     std::string data = opts.scenesDir.empty() || opts.assetsDir.empty() ? dataDir() : "";
     eo.scenesDir = opts.scenesDir.empty() ? data + "/scenes" : opts.scenesDir;
     eo.assetsDir = opts.assetsDir.empty() ? data + "/assets" : opts.assetsDir;
-    eo.seed = opts.seed.value_or(opts.headless ? 1u : std::random_device{}());
+    // Only a child's own play is left to chance: runs, scenarios and screenshots repeat.
+    bool repeatable = opts.headless || !opts.runFile.empty() || !opts.screenshot.empty();
+    eo.seed = opts.seed.value_or(repeatable ? 1u : std::random_device{}());
     auto e = std::make_unique<Engine>(gameRegistry(), eo);
     e->console().setSink([](const std::string& line) { std::cout << line << std::endl; });
     for (auto& line : e->console().lines()) std::cout << line << std::endl;

@@ -21,5 +21,6 @@ frames 2
 expect scene 1
 SCN
 cd "$prefix"
+"$prefix/bin/starpath" --headless --scene 1 --frames 10 --prefs "$prefix/p.db"
 "$prefix/bin/starpath" --headless --run play.txt --prefs "$prefix/p.db"
 echo "installed under $prefix: desktop file, metadata, icons and data all found"
