@@ -81,14 +81,16 @@ TEST_F(FrameScenesTest, NoControlOnTheHomeMapCoversAPickerOrAStar) {
     int controls = 0;
     for (auto& o : engine->objects()) {
         if (!o->activeInHierarchy() || (!o->image && !o->button)) continue;
-        Vec2 size = o->button ? o->button->size : o->image->size;
-        if (o->image) size = {std::max(size.x, o->image->size.x), std::max(size.y, o->image->size.y)};
+        // The larger of what is drawn and what takes the press.
+        Vec2 size = o->image ? o->image->size : o->button->size;
+        if (o->image && o->button)
+            size = {std::max(size.x, o->button->size.x), std::max(size.y, o->button->size.y)};
         Vec2 c = o->position().xy();
         Rect ui{c.x - size.x / 2, c.y - size.y / 2, c.x + size.x / 2, c.y + size.y / 2};
         ++controls;
         for (GameObject* s : stops) EXPECT_FALSE(ui.overlaps(onScreen(*s))) << o->sceneId << " over " << s->sceneId;
     }
-    EXPECT_EQ(controls, 3);  // back, mute and the joystick
+    EXPECT_EQ(controls, 3);  // back, mute and the joystick: the check saw them all
 }
 
 }  // namespace
