@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/game_scenes.h"
 #include "engine/engine.h"
 #include "frame/progress.h"
 #include "game/game.h"
@@ -21,21 +22,8 @@ using nlohmann::json;
 
 constexpr float kFrame = 1.0f / 50;  // one fixed step per tick at time scale 1
 
-json sceneFile(const char* name) {
-    std::ifstream in(std::string(STARPATH_SOURCE_DIR) + "/scenes/" + name);
-    return json::parse(in);
-}
-
-std::unique_ptr<Engine> gameEngine(const json& scene, int index, benchmark::State& state) {
-    EngineOptions o;
-    o.scenesDir = STARPATH_SOURCE_DIR "/scenes";
-    o.assetsDir = STARPATH_SOURCE_DIR "/assets";
-    auto e = std::make_unique<Engine>(gameRegistry(), o);
-    e->console().setSink(nullptr);
-    std::string err = e->loadSceneJson(scene, "bench.json", index);
-    if (!err.empty()) state.SkipWithError(err.c_str());
-    return e;
-}
+using bench::gameEngine;
+using bench::sceneFile;
 
 // ---- the cedar climb ----
 
@@ -97,7 +85,8 @@ struct BareCedar : b2ContactListener {
     }
     // One-way: solid only to a cedar coming down onto the top; a landing bounces.
     void PreSolve(b2Contact* c, const b2Manifold*) override {
-        if (cedar->GetLinearVelocity().y > 0 || cedar->GetPosition().y < c->GetFixtureA()->GetBody()->GetPosition().y)
+        if (cedar->GetLinearVelocity().y > 0 ||
+            cedar->GetPosition().y < c->GetFixtureA()->GetBody()->GetPosition().y)
             c->SetEnabled(false);
     }
     void BeginContact(b2Contact*) override {

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/game_scenes.h"
 #include "engine/engine.h"
 #include "game/game.h"
 
@@ -22,21 +23,8 @@ using nlohmann::json;
 
 constexpr float kFrame = 1.0f / 50;  // one fixed step per tick
 
-json sceneFile(const char* name) {
-    std::ifstream in(std::string(STARPATH_SOURCE_DIR) + "/scenes/" + name);
-    return json::parse(in);
-}
-
-std::unique_ptr<Engine> gameEngine(const json& scene, int index, benchmark::State& state) {
-    EngineOptions o;
-    o.scenesDir = STARPATH_SOURCE_DIR "/scenes";
-    o.assetsDir = STARPATH_SOURCE_DIR "/assets";
-    auto e = std::make_unique<Engine>(gameRegistry(), o);
-    e->console().setSink(nullptr);
-    std::string err = e->loadSceneJson(scene, "bench.json", index);
-    if (!err.empty()) state.SkipWithError(err.c_str());
-    return e;
-}
+using bench::gameEngine;
+using bench::sceneFile;
 
 GameObject* templateOf(Engine& e, const std::string& id) {
     for (auto& t : e.templates())
@@ -58,7 +46,8 @@ void Ships_Engine(benchmark::State& state) {
     GameObject* torpedo = templateOf(*e, "torpedo");
     if (!boat || !torpedo) return state.SkipWithError("no ship or torpedo template");
     std::vector<ObjRef> ships, torpedoes;
-    for (int k = 0; k < 8; ++k) ships.push_back(e->instantiate(*boat, {k % 2 ? 12.f : -12.f, kLanes[k / 2], 0}));
+    for (int k = 0; k < 8; ++k)
+        ships.push_back(e->instantiate(*boat, {k % 2 ? 12.f : -12.f, kLanes[k / 2], 0}));
     // Torpedoes that the ships let pass (a tag they do not answer), so the fleet stays whole
     // while every contact is still reported and looked at.
     for (float x : {-2.f, 3.f}) {
@@ -72,7 +61,8 @@ void Ships_Engine(benchmark::State& state) {
     auto frame = [&] {
         ++f;
         if (f % kShipCycle == 0)
-            for (int k = 0; k < 8; ++k) ships[size_t(k)]->setPosition({k % 2 ? 12.f : -12.f, kLanes[k / 2], 0});
+            for (int k = 0; k < 8; ++k)
+                ships[size_t(k)]->setPosition({k % 2 ? 12.f : -12.f, kLanes[k / 2], 0});
         for (auto& t : torpedoes) {
             if (t->position().y > 5) t->setPosition({t->position().x, -3, 0});
             t->body->setVelocity({0, 7});
@@ -113,10 +103,12 @@ struct BareShips : b2ContactListener {
     }
     BareShips() {
         for (int k = 0; k < 8; ++k) {
-            ships.push_back(box(world, b2_dynamicBody, {k % 2 ? 12.f : -12.f, kLanes[k / 2]}, 1.2f, 0.5f, true));
+            ships.push_back(box(world, b2_dynamicBody, {k % 2 ? 12.f : -12.f, kLanes[k / 2]}, 1.2f,
+                                0.5f, true));
             speeds.push_back(k % 2 ? -2.f : 2.f);
         }
-        for (float x : {-2.f, 3.f}) torpedoes.push_back(box(world, b2_dynamicBody, {x, -3}, 0.25f, 0.4f, true));
+        for (float x : {-2.f, 3.f})
+            torpedoes.push_back(box(world, b2_dynamicBody, {x, -3}, 0.25f, 0.4f, true));
         launcher = box(world, b2_dynamicBody, {0, -3.85f}, 0.9f, 0.5f, false);
         box(world, b2_staticBody, {-6.2f, -3.85f}, 0.2f, 1.5f, false);
         box(world, b2_staticBody, {6.2f, -3.85f}, 0.2f, 1.5f, false);
@@ -126,7 +118,8 @@ struct BareShips : b2ContactListener {
     void EndContact(b2Contact*) override { ++touches; }
     void frame(long f) {
         if (f % kShipCycle == 0)
-            for (int k = 0; k < 8; ++k) ships[size_t(k)]->SetTransform({k % 2 ? 12.f : -12.f, kLanes[k / 2]}, 0);
+            for (int k = 0; k < 8; ++k)
+                ships[size_t(k)]->SetTransform({k % 2 ? 12.f : -12.f, kLanes[k / 2]}, 0);
         // What each ship's physics step and the launcher's frame do.
         for (size_t k = 0; k < ships.size(); ++k) ships[k]->SetLinearVelocity({speeds[k], 0});
         for (b2Body* t : torpedoes) {
