@@ -15,10 +15,13 @@ pid=$!
 win=$(xdotool search --sync --onlyvisible --name Starpath | head -1)
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$win")"
-# The school's picker stands at (-8.125, 0.55) in world units; 72 pixels a unit at 1280 x 720.
+# Where the school's picker stands (world units; 72 pixels a unit at 1280 x 720).
+read -r wx wy < <(python3 -c 'import json, sys
+for o in json.load(open(sys.argv[1]))["objects"]:
+    if o.get("id") == "picker02": print(o["position"][0], o["position"][1])' "$root/scenes/01-home.json")
 k=$(awk -v w="$WIDTH" 'BEGIN {print w / 1280}')
-px=$(awk -v w="$WIDTH" -v k="$k" 'BEGIN {printf "%d", w / 2 - 8.125 * 72 * k}')
-py=$(awk -v h="$HEIGHT" -v k="$k" 'BEGIN {printf "%d", h / 2 - 0.55 * 72 * k}')
+px=$(awk -v w="$WIDTH" -v k="$k" -v x="$wx" 'BEGIN {printf "%d", w / 2 + x * 72 * k}')
+py=$(awk -v h="$HEIGHT" -v k="$k" -v y="$wy" 'BEGIN {printf "%d", h / 2 - y * 72 * k}')
 for ((i = 0; i < rounds; i++)); do
   xdotool mousemove --window "$win" "$px" "$py" mousedown 1; sleep 0.1; xdotool mouseup 1
   sleep 1.5
