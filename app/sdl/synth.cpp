@@ -87,6 +87,19 @@ const std::map<std::string, std::set<std::string>> kKeys{
     {"mix", {"parts"}},
 };
 
+float peakOf(const std::vector<float>& out) {
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+// Every sound ends with its loudest sample at `peak`, so volumes compare across sounds.
+void scaleToPeak(std::vector<float>& out, float peak) {
+    float now = peakOf(out);
+    if (now > 1e-6f)
+        for (float& v : out) v *= peak / now;
+}
+
 std::size_t samplesFor(float seconds) { return std::size_t(std::lround(double(seconds) * kRate)); }
 
 // Adds a decaying bell partial set at freq, starting at sample `at`.
@@ -404,10 +417,7 @@ std::string synthOne(const json& d, std::vector<float>& out, int depth) {
         for (std::size_t i = 0; i < a; ++i) out[i] *= float(i) / float(a);
         for (std::size_t i = 0; i < z; ++i) out[out.size() - 1 - i] *= float(i) / float(z);
     }
-    float peak = 0;
-    for (float s : out) peak = std::max(peak, std::fabs(s));
-    if (peak > 1e-6f)
-        for (float& s : out) s *= volume / peak;
+    scaleToPeak(out, volume);
     return "";
 }
 
@@ -497,10 +507,7 @@ std::string speech(const json& d, std::vector<float>& out, const std::string& as
     Reader r;
     float volume = r.number(d, "volume", 0, 1, 0.9f);
     if (!r.err.empty()) return r.err;
-    float peak = 0;
-    for (float s : out) peak = std::max(peak, std::fabs(s));
-    if (peak > 1e-6f)
-        for (float& s : out) s *= volume / peak;
+    scaleToPeak(out, volume);
     return "";
 }
 
@@ -518,10 +525,7 @@ std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
     }
     // Whatever a description asks for, a clip stays below full scale (a thud with a loud
     // volume would otherwise hit it and crackle).
-    float peak = 0;
-    for (float v : out) peak = std::max(peak, std::fabs(v));
-    if (peak > kPeak)
-        for (float& v : out) v *= kPeak / peak;
+    if (peakOf(out) > kPeak) scaleToPeak(out, kPeak);
     return "";
 }
 
