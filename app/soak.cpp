@@ -208,21 +208,12 @@ bool Soak::check(long event) {
     int fresh = engine_->console().errorCount() - errorsSeen_;
     errorsSeen_ = engine_->console().errorCount();
     const auto& errs = engine_->console().errors();
-    for (int k = std::max(0, int(errs.size()) - fresh); k < int(errs.size()); ++k) {
-        // A picker or "next" button of an activity that has no scene file yet is the game
-        // being unfinished, not a fault; it is counted and said at the end.
-        int n = -1;
-        if (std::sscanf(errs[std::size_t(k)].c_str(), "scene %d does not exist", &n) == 1 &&
-            std::find(scenes_.begin(), scenes_.end(), n) == scenes_.end()) {
-            ++unbuilt_;
-            continue;
-        }
+    if (fresh > 0) {
+        // The first of this event's errors (the history keeps the recent ones).
+        std::size_t back = std::min<std::size_t>(std::size_t(fresh), errs.size());
         out_ << "soak: event " << event << " in scene " << engine_->activeSceneIndex()
-             << ": the game logged an error: " << errs[std::size_t(k)] << std::endl;
-        return false;
-    }
-    if (fresh > 0 && errs.empty()) {
-        out_ << "soak: event " << event << ": the game logged an error" << std::endl;
+             << ": the game logged an error: "
+             << (back ? errs[errs.size() - back] : std::string("(no longer kept)")) << std::endl;
         return false;
     }
     std::size_t n = engine_->objects().size() + engine_->templates().size();
@@ -255,8 +246,6 @@ int Soak::run(long events) {
     out_ << "soak: " << events << " events, " << frames_ << " frames, " << loads_
          << " scene loads, " << restarts_ << " restarts, memory " << residentKb() / 1024 << " MB ("
          << grown / 1024 << " MB since the first tenth)" << std::endl;
-    if (unbuilt_ > 0)
-        out_ << "soak: " << unbuilt_ << " times a scene not built yet was asked for" << std::endl;
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer keeps freed memory aside on purpose, so the figure above is its
     // quarantine, not the game; leaks are its own check.

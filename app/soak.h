@@ -45,7 +45,6 @@ class Soak {
     RawInput raw_;
     std::vector<int> scenes_;  // build indices that have a scene file
     int errorsSeen_ = 0;
-    long unbuilt_ = 0;
     long loads_ = 0, frames_ = 0;
     long baseKb_ = -1;
 };
