@@ -47,6 +47,41 @@ TEST_F(FrameNavigationTest, BackKeyOnTheCoverOnlyAsks) {
     EXPECT_EQ(count(takeSounds(), "click"), 2);  // info and close; the back key is silent
 }
 
+// The info and exit panels hold the cover like the activities' panels: the mute and quit
+// buttons beside them take no touch, and the panels' own buttons do.
+TEST_F(FrameNavigationTest, CoverPanelsHoldTheButtonsBehindThem) {
+    load(0);
+    auto muted = [&] { return beh<muteScript>("music").muted; };
+    tapUi("infoBtn");
+    ASSERT_TRUE(shown("infoPanel"));
+    tapUi("muteBtn");
+    tapUi("quitBtn");
+    EXPECT_FALSE(muted());
+    EXPECT_FALSE(shown("exitPanel")) << "the quit button took a touch behind the info panel";
+    tapUi("infoCloseBtn");
+    EXPECT_FALSE(shown("infoPanel"));
+
+    tapUi("quitBtn");
+    ASSERT_TRUE(shown("exitPanel"));
+    tapUi("muteBtn");
+    EXPECT_FALSE(muted());
+    tapUi("exitNoBtn");
+    EXPECT_FALSE(shown("exitPanel"));
+
+    // Over the info panel the exit panel's own buttons still answer.
+    tapUi("infoBtn");
+    key("back");
+    tapUi("exitNoBtn");
+    EXPECT_FALSE(shown("exitPanel"));
+    EXPECT_TRUE(shown("infoPanel"));
+    tapUi("muteBtn");
+    EXPECT_FALSE(muted());
+    tapUi("infoCloseBtn");
+    tapUi("muteBtn");
+    EXPECT_TRUE(muted()) << "with no panel up the mute button works";
+    takeSounds();
+}
+
 TEST_F(FrameNavigationTest, CoverButtonsLeadHomeOrQuit) {
     load(0);
     takeSounds();
