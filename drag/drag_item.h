@@ -3,6 +3,7 @@
 // go. Let go near its place it settles there; anywhere else it flies back. Every draggable
 // class of the game is a thin member over this one mechanism: a row of DragTraits says how
 // it differs, and a few virtual hooks hold its own press and placement actions.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -134,12 +135,19 @@ class DragItem : public Behaviour {
         if constexpr (T.layerSwitch) ownSprite().layer = "Default";
         DraggedInstance = nullptr;
         _offsetToMouse = {0, 0, 0};
+        bool placed = false;
         if constexpr (T.snap != Snap::None) {
-            if (snapTest())
+            placed = snapTest();
+            if (placed)
                 onPlaced();
             else
                 onFailed();
         }
+        // What stays where it is let go must stay where the child can pick it up again: a
+        // finger in the bars of a wider screen, or a mouse outside the window, can let go of
+        // it past the picture's edge.
+        if constexpr (!T.fliesBack)
+            if (!placed) keepInView();
         dragged = false;
     }
 
@@ -193,6 +201,17 @@ class DragItem : public Behaviour {
     }
 
   private:
+    // How far inside the picture's edges an item let go past them comes to rest.
+    static constexpr float kViewInset = 0.8f;
+    void keepInView() {
+        Vec2 size = engine().screenSize();
+        Vec3 a = engine().screenToWorld({0, 0}), b = engine().screenToWorld(size);
+        float x0 = std::min(a.x, b.x) + kViewInset, x1 = std::max(a.x, b.x) - kViewInset;
+        float y0 = std::min(a.y, b.y) + kViewInset, y1 = std::max(a.y, b.y) - kViewInset;
+        Vec3 p = gameObject().position();
+        Vec3 q{std::clamp(p.x, x0, std::max(x0, x1)), std::clamp(p.y, y0, std::max(y0, y1)), p.z};
+        if (q.x != p.x || q.y != p.y) gameObject().setPosition(q);
+    }
     static Vec3 cameraPosition() {
         GameObject* cam = engine().mainCamera();
         if (!cam) throw BrokenRef("", "the scene has no active camera to carry the item under");

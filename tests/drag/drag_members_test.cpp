@@ -141,6 +141,36 @@ TEST_F(DragMemberActions, CandleIsCarriedFreelyAndNeverPlaced) {
     EXPECT_EQ(takeSounds(), std::vector<std::string>{});
 }
 
+// A finger in the bars of a wider screen, or a mouse outside the window, lets go past the
+// picture's edge: what stays where it is let go comes to rest just inside the edge, where
+// it can be picked up again.
+TEST_F(DragMemberActions, WhatStaysWhereItIsLetGoStaysOnThePicture) {
+    Member aidLoose = member("dragFirstAidKItScript");
+    aidLoose.own["hasDestination"] = false;
+    const Member members[] = {member("candleScript"), aidLoose, member("dragFirstAidKItScript")};
+    struct Drop {
+        Vec3 at, rest;
+    };
+    const float x = 8.8889f - 0.8f, y = 5 - 0.8f;  // the camera's half-width and half-height
+    const Drop drops[] = {
+        {{-12, 1, 0}, {-x, 1, 0}}, {{11, -2, 0}, {x, -2, 0}}, {{2, 7, 0}, {2, y, 0}},
+        {{-1, -9, 0}, {-1, -y, 0}}, {{30, 30, 0}, {x, y, 0}},
+    };
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.cls);
+        loadMember(m);
+        for (const Drop& d : drops) {
+            SCOPED_TRACE(d.at.x);
+            dropAt("item", d.at);
+            EXPECT_NEAR(pos().x, d.rest.x, 1e-3);
+            EXPECT_NEAR(pos().y, d.rest.y, 1e-3);
+            dropAt("item", {3, 2, 0});  // and it is there to be picked up
+            EXPECT_NEAR(pos().x, 3, 1e-4);
+        }
+        takeSounds();
+    }
+}
+
 TEST_F(DragMemberActions, EachMemberClassHasItsOwnDraggedInstance) {
     loadMember(member("schoolDragScript"));
     grab("item");
