@@ -68,11 +68,16 @@ void DeviceInput::releaseAll() {
 }
 
 void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePerPoint) {
+    // A finger cannot leave the glass, so the game never sees one off the picture: a touch
+    // in the bars, or a held mouse outside the window, is at the picture's nearest edge.
+    auto onPicture = [&](Vec2 c) {
+        return Vec2{std::clamp(c.x, 0.f, vp.logical.x), std::clamp(c.y, 0.f, vp.logical.y)};
+    };
     auto fromPoints = [&](float x, float y) {
-        return vp.toCanvas({x * devicePerPoint, y * devicePerPoint});
+        return onPicture(vp.toCanvas({x * devicePerPoint, y * devicePerPoint}));
     };
     auto fromTouch = [&](float x, float y) {
-        return vp.toCanvas({x * float(vp.outW), y * float(vp.outH)});
+        return onPicture(vp.toCanvas({x * float(vp.outW), y * float(vp.outH)}));
     };
     switch (e.type) {
         case SDL_MOUSEMOTION:

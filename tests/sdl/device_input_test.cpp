@@ -1,0 +1,78 @@
+// What the mouse and touches give the game: never a finger off the picture.
+#include "app/sdl/device_input.h"
+
+#include <gtest/gtest.h>
+
+namespace sp::test {
+namespace {
+
+using front::DeviceInput;
+using front::VirtualPad;
+using front::Viewport;
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event touch(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+// A 4:3 window: bars of 120 px above and below the 16:9 picture (1280 x 720 at scale 1).
+TEST(DeviceInput, AFingerOrAHeldMouseOffThePictureIsAtItsNearestEdge) {
+    const Viewport vp = Viewport::fit(1280, 960, {1280, 720});
+    DeviceInput in;
+    VirtualPad pad;
+    auto finger = [&] {
+        RawInput raw = in.frame(pad, {}, 1.f / 60);
+        EXPECT_EQ(raw.fingers.size(), 1u);
+        return raw.fingers.empty() ? Vec2{-1, -1} : raw.fingers.front().pos;
+    };
+    struct Case {
+        int x, y;  // window pixels
+        Vec2 at;   // on the picture
+    };
+    const Case cases[] = {
+        {640, 480, {640, 360}},    // the middle
+        {-300, 500, {0, 380}},     // left of the window
+        {1700, 40, {1280, 0}},     // right, and in the upper bar
+        {100, 2000, {100, 720}},   // far below
+        {1279, 839, {1279, 719}},  // on the picture near its corner, as it is
+    };
+    in.handle(mouse(SDL_MOUSEBUTTONDOWN, 640, 480), vp, 1);
+    for (const Case& c : cases) {
+        in.handle(mouse(SDL_MOUSEMOTION, c.x, c.y), vp, 1);
+        Vec2 p = finger();
+        EXPECT_EQ(p.x, c.at.x) << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.at.y) << c.x << "," << c.y;
+    }
+    in.handle(mouse(SDL_MOUSEBUTTONUP, -50, -50), vp, 1);
+    in.frame(pad, {}, 1.f / 60);
+    EXPECT_TRUE(in.frame(pad, {}, 1.f / 60).fingers.empty());
+
+    // A touch in the bars of the wider screen: the edge of the picture.
+    in.handle(touch(SDL_FINGERDOWN, 0.25f, 0.02f), vp, 1);
+    EXPECT_EQ(finger().y, 0);
+    in.handle(touch(SDL_FINGERMOTION, 0.5f, 0.99f), vp, 1);
+    Vec2 p = finger();
+    EXPECT_EQ(p.x, 640);
+    EXPECT_EQ(p.y, 720);
+}
+
+}  // namespace
+}  // namespace sp::test
