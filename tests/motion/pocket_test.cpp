@@ -77,6 +77,20 @@ TEST_F(PocketScene, ThePocketStaysOnTheScreen) {
     EXPECT_EQ(pocket().x, -7.6f);
     EXPECT_EQ(pocket().y, -3.6f);
     release();
+
+    // The finger's whole reach on the screen, from the top edge to the bottom one, moves the
+    // pocket for a step as far below as the finger has gone: never into the zone that
+    // removes the rain.
+    const float top = 4.99f, bottom = -4.99f;
+    for (float x : {-8.8f, 0.f, 8.8f}) {
+        SCOPED_TRACE(x);
+        fingerDown({x, top, 0});
+        for (float y = top; y >= bottom; y -= 0.25f) fingerDown({x, y, 0});
+        frames(2);
+        ASSERT_NE(engine->find("pocket"), nullptr) << "the pocket was removed with the rain";
+        EXPECT_EQ(pocket().y, -3.6f);
+        release();
+    }
 }
 
 TEST_F(PocketScene, MoneyIsTakenToolsRefusedAndAnythingElsePasses) {
