@@ -260,14 +260,21 @@ void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
 
 void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt) {
     time_ += dt;
-    // Letterbox bars in a deep night blue, so they read as a frame and not as a fault.
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 24, 26, 40, 255);
-    SDL_RenderClear(r_);
     SDL_Rect area{int(vp.ox), int(vp.oy), int(std::lround(vp.logical.x * vp.scale)),
                   int(std::lround(vp.logical.y * vp.scale))};
-    SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
-    SDL_RenderFillRect(r_, &area);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    if (area.x <= 0 && area.y <= 0 && area.x + area.w >= vp.outW && area.y + area.h >= vp.outH) {
+        // The canvas fills the output: clearing to its colour is the same picture, and a
+        // software GL compiles no extra shader for it on the first frame.
+        SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
+        SDL_RenderClear(r_);
+    } else {
+        // Letterbox bars in a deep night blue, so they read as a frame and not as a fault.
+        SDL_SetRenderDrawColor(r_, 24, 26, 40, 255);
+        SDL_RenderClear(r_);
+        SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
+        SDL_RenderFillRect(r_, &area);
+    }
     SDL_RenderSetClipRect(r_, &area);
 
     std::map<std::uint64_t, float> press, hover;
