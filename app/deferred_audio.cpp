@@ -2,20 +2,25 @@
 
 namespace sp {
 
-DeferredAudio::DeferredAudio(Open open, Clock now) : now_(std::move(now)) {
+DeferredAudio::DeferredAudio(Open open, Clock now) : now_(std::move(now)), open_(std::move(open)) {
     if (!now_) {
         auto start = std::chrono::steady_clock::now();
         now_ = [start] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
     }
-    opener_ = std::thread([this, open = std::move(open)] {
+}
+
+void DeferredAudio::start() {
+    if (started_) return;
+    started_ = true;
+    opener_ = std::thread([this] {
         std::string why;
         auto say = [this](const std::string& line) {
             std::lock_guard<std::mutex> hold(lock_);
             said_.push_back(line);
         };
-        std::unique_ptr<AudioBackend> b = open(say, why, cancelled_);
+        std::unique_ptr<AudioBackend> b = open_(say, why, cancelled_);
         std::lock_guard<std::mutex> hold(lock_);
         opened_ = std::move(b);
         why_ = why;

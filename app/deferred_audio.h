@@ -28,8 +28,10 @@ class DeferredAudio : public AudioBackend {
 
     static constexpr double kLateOneShot = 0.3;  // seconds a one-shot may wait for the device
 
+    // Nothing opens before start(), so the opening can wait until the first frame is shown.
     explicit DeferredAudio(Open open, Clock now = {});
     ~DeferredAudio() override;
+    void start();
 
     // On the game thread, once a frame: hands over to the real backend once it is open, and
     // says what the backend had to say (its troubles through error, a missing device through
@@ -54,7 +56,9 @@ class DeferredAudio : public AudioBackend {
         double startedAt = 0;
     };
     Clock now_;
+    Open open_;
     std::atomic<bool> cancelled_{false};
+    bool started_ = false;
     std::thread opener_;
     std::mutex lock_;  // guards what the opener hands back
     bool done_ = false, polledDone_ = false;

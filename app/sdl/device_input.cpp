@@ -26,9 +26,8 @@ Vec3 accelerationInG(const float ms2[3], SDL_DisplayOrientation screen) {
 }
 
 DeviceInput::DeviceInput() {
-    subsystems_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) == 0;
-    if (!subsystems_) return;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
+    sensors_ = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
+    if (!sensors_) return;
     for (int i = 0; i < SDL_NumSensors(); ++i)
         if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
             sensor_ = SDL_SensorOpen(i);
@@ -36,10 +35,18 @@ DeviceInput::DeviceInput() {
         }
 }
 
+void DeviceInput::openControllers() {
+    if (controllersOn_) return;
+    controllersOn_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!controllersOn_) return;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
+}
+
 DeviceInput::~DeviceInput() {
     for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
     if (sensor_) SDL_SensorClose(sensor_);
-    if (subsystems_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    if (controllersOn_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (sensors_) SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 void DeviceInput::openController(int index) {

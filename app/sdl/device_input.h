@@ -29,6 +29,9 @@ class DeviceInput {
 
     DeviceInput();
     ~DeviceInput();
+    // Looking for game controllers takes a millisecond or two, so the window does it once
+    // its first frame is shown.
+    void openControllers();
     DeviceInput(const DeviceInput&) = delete;
     DeviceInput& operator=(const DeviceInput&) = delete;
 
@@ -88,7 +91,7 @@ class DeviceInput {
 
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     SDL_Sensor* sensor_ = nullptr;
-    bool subsystems_ = false;
+    bool sensors_ = false, controllersOn_ = false;
 };
 
 }  // namespace sp::front

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/deferred_audio.h"
 #include "app/scenario.h"
@@ -382,7 +383,7 @@ int runWindowed(const Options& opts) {
         }
         SDL_SetWindowMinimumSize(window, 320, 320);
 
-        // The sound device opens and the clips are made while the first frames are drawn.
+        // The sound device opens and the clips are made once the first frame is shown.
         MixerAudio* mixer = nullptr;
         bool wantMute = opts.mute;
         const AssetCatalog& catalog = engine->assets();
@@ -398,11 +399,11 @@ int runWindowed(const Options& opts) {
             Textures tex(r, engine->assets(), fonts, sayError, &cache);
             tex.adopt(early.get());
             LaterPictures later(engine->assets(), fonts, &cache);
-            setIcon(window, *engine, fonts);
             Renderer painter(r, tex);
             DeviceInput input;
             VirtualPad pad;
             SceneMark mark;
+            std::vector<Textures::Want> laterWants;
 
             auto viewport = [&] {
                 int ow = 0, oh = 0;
@@ -425,8 +426,7 @@ int runWindowed(const Options& opts) {
             const double freq = double(SDL_GetPerformanceFrequency());
             Uint64 last = SDL_GetPerformanceCounter();
             bool screensaverOff = true;
-            SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-            SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+            SDL_Cursor *arrow = nullptr, *hand = nullptr;
 
             while (running) {
                 Viewport vp = viewport();
@@ -548,7 +548,8 @@ int runWindowed(const Options& opts) {
                     std::vector<Textures::Want> now, rest;
                     wantsOf(*engine, vp, now, rest);
                     tex.prepare(now);
-                    later.start(tex, std::move(rest));
+                    // Made on the other cores once this frame is shown, not while it is drawn.
+                    laterWants = std::move(rest);
                 }
                 later.takeReady(tex);
                 // Paused, the picture stands still: it is drawn again only when uncovered, and
@@ -563,7 +564,7 @@ int runWindowed(const Options& opts) {
                 // stalls play.
                 tex.beginFrame(6);
                 Overlay ov = overlayFor(*engine, input, pad);
-                SDL_SetCursor(ov.hoverButton ? hand : arrow);
+                if (arrow) SDL_SetCursor(ov.hoverButton ? hand : arrow);
                 painter.draw(buildDrawList(*engine), vp, ov, dt);
                 if (input.takeScreenshot()) {
                     char stamp[32];
@@ -577,7 +578,16 @@ int runWindowed(const Options& opts) {
                                           : "screenshot: " + err);
                 }
                 SDL_RenderPresent(r);
-                if (++drawn == 1 && reportFrames) reportFirstFrameNow();
+                if (++drawn == 1) {
+                    if (reportFrames) reportFirstFrameNow();
+                    // What the first frame does not show waits until it is up.
+                    setIcon(window, *engine, fonts);
+                    arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+                    hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+                    input.openControllers();
+                    audio->start();
+                }
+                if (!laterWants.empty()) later.start(tex, std::exchange(laterWants, {}));
                 if (switched && drawn > 1 && reportFrames)
                     std::fprintf(stderr, "scene switch: %.1f ms\n",
                                  double(SDL_GetPerformanceCounter() - now) / freq * 1000);

@@ -67,6 +67,7 @@ TEST(DeferredAudio, StateMovesOverWhenTheDeviceOpens) {
             return std::make_unique<Recorder>(&log);
         },
         [&] { return t; });
+    a.start();
     Lines lines;
     int music = a.openChannel(), pop = a.openChannel(), late = a.openChannel(),
         gone = a.openChannel(), quiet = a.openChannel();
@@ -105,6 +106,7 @@ TEST(DeferredAudio, NoDeviceIsSaidOnceAndTheGameGoesOnSilently) {
         why = "no such device";
         return nullptr;
     });
+    a.start();
     Lines lines;
     int ch = a.openChannel();
     a.play(ch, "pop", false, false, 1);
@@ -128,8 +130,33 @@ TEST(DeferredAudio, ClosingCancelsTheOpening) {
             why = "closed";
             return nullptr;
         });
+        a.start();
     }
     EXPECT_TRUE(sawCancel);
+}
+
+// The window starts the opening once its first frame is up; until then nothing opens, and a
+// game closed before that closes at once.
+TEST(DeferredAudio, NothingOpensBeforeStart) {
+    std::atomic<int> opened{0};
+    std::vector<std::string> log;
+    auto open = [&](DeferredAudio::Say, std::string&,
+                    const std::atomic<bool>&) -> std::unique_ptr<AudioBackend> {
+        ++opened;
+        return std::make_unique<Recorder>(&log);
+    };
+    { DeferredAudio never(open); }
+    DeferredAudio a(open);
+    Lines lines;
+    int ch = a.openChannel();
+    a.play(ch, "music", true, false, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(a.poll(lines.error(), lines.note()));
+    EXPECT_EQ(opened, 0);
+    a.start();
+    a.start();
+    untilOpen(a, lines);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"play 100 music loop"});
 }
 
 }  // namespace
