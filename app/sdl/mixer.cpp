@@ -8,10 +8,77 @@
 #include <cmath>
 #include <filesystem>
 #include <thread>
+#include <type_traits>
 
 #include "app/sdl/synth.h"
 
 namespace sp::front {
+
+namespace {
+
+// SDL_mixer is loaded when the sound device opens, on the opener's thread: with the few
+// dozen codec libraries it brings, linking it would cost every start a few milliseconds
+// before the first frame.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_LoadWAV) LoadWAV = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_MasterVolume) MasterVolume = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+    std::string why;  // empty once every function is there
+};
+
+#if defined(_WIN32)
+const char* const kMixerFile = "SDL2_mixer.dll";
+#elif defined(__APPLE__)
+const char* const kMixerFile = "libSDL2_mixer-2.0.0.dylib";
+#elif defined(__ANDROID__)
+const char* const kMixerFile = "libSDL2_mixer.so";
+#else
+const char* const kMixerFile = "libSDL2_mixer-2.0.so.0";
+#endif
+
+// Loaded once, by the first open(); a MixerAudio exists only once it was found whole.
+const MixerLibrary& mix() {
+    static const MixerLibrary lib = [] {
+        MixerLibrary m;
+        void* so = SDL_LoadObject(kMixerFile);
+        if (!so) {
+            m.why = std::string("cannot load ") + kMixerFile + " (" + SDL_GetError() + ")";
+            return m;
+        }
+        auto get = [&](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(SDL_LoadFunction(so, name));
+            if (!f && m.why.empty()) m.why = std::string(kMixerFile) + " has no " + name;
+        };
+        get(m.OpenAudio, "Mix_OpenAudio");
+        get(m.CloseAudio, "Mix_CloseAudio");
+        get(m.AllocateChannels, "Mix_AllocateChannels");
+        get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+        get(m.LoadWAV, "Mix_LoadWAV");
+        get(m.FreeChunk, "Mix_FreeChunk");
+        get(m.PlayChannel, "Mix_PlayChannel");
+        get(m.HaltChannel, "Mix_HaltChannel");
+        get(m.Playing, "Mix_Playing");
+        get(m.Volume, "Mix_Volume");
+        get(m.MasterVolume, "Mix_MasterVolume");
+        get(m.Pause, "Mix_Pause");
+        get(m.Resume, "Mix_Resume");
+        // Kept loaded for the rest of the run: the mixer's own threads run its code.
+        return m;
+    }();
+    return lib;
+}
+
+}  // namespace
 
 MixerAudio::MixerAudio(const AssetCatalog& catalog,
                        std::function<void(const std::string&)> sayError)
@@ -21,27 +88,31 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
                                              std::function<void(const std::string&)> sayError,
                                              std::string& why,
                                              const std::atomic<bool>* cancel) {
+    if (!mix().why.empty()) {
+        why = mix().why;
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(sfx::kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mix().OpenAudio(sfx::kRate, AUDIO_S16SYS, 2, 1024) != 0) {
         why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError)));
-    Mix_AllocateChannels(16);
+    mix().AllocateChannels(16);
     m->allocated_ = 16;
     m->synthesiseAll(cancel);
     return m;
 }
 
 MixerAudio::~MixerAudio() {
-    Mix_HaltChannel(-1);
+    mix().HaltChannel(-1);
     for (auto& [k, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+        if (c) mix().FreeChunk(c);
+    mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -76,7 +147,7 @@ void MixerAudio::load(const std::string& clip, std::string problem,
     if (problem.empty()) {
         std::vector<std::uint8_t> wav = sfx::toWav(samples);
         // The mixer converts to the device's format while loading.
-        c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+        c = mix().LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
         if (!c) problem = std::string("the mixer refuses it (") + Mix_GetError() + ")";
     }
     if (!problem.empty() && said_.insert(clip).second)
@@ -94,7 +165,7 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
         std::string path = (std::filesystem::path(catalog_.dir()) / clip).string();
         if (!why.empty())
             problem = why;
-        else if (!(c = Mix_LoadWAV(path.c_str())))
+        else if (!(c = mix().LoadWAV(path.c_str())))
             problem = std::string("cannot load ") + path + " (" + Mix_GetError() + ")";
     } else if (const nlohmann::json* desc = catalog_.sound(clip)) {
         std::vector<float> samples;
@@ -119,7 +190,7 @@ int MixerAudio::openChannel() {
     }
     if (ch >= allocated_) {
         allocated_ = std::max(ch + 1, allocated_ * 2);
-        Mix_AllocateChannels(allocated_);
+        mix().AllocateChannels(allocated_);
     }
     channels_[ch] = Channel{};
     return ch;
@@ -127,7 +198,7 @@ int MixerAudio::openChannel() {
 
 void MixerAudio::closeChannel(int ch) {
     if (!channels_.count(ch)) return;
-    Mix_HaltChannel(ch);
+    mix().HaltChannel(ch);
     channels_.erase(ch);
     free_.push_back(ch);
 }
@@ -136,22 +207,22 @@ void MixerAudio::applyVolume(int ch) {
     auto it = channels_.find(ch);
     if (it == channels_.end()) return;
     float v = it->second.mute ? 0.f : std::clamp(it->second.volume, 0.f, 1.f);
-    Mix_Volume(ch, int(std::lround(v * MIX_MAX_VOLUME)));
+    mix().Volume(ch, int(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 void MixerAudio::play(int ch, const std::string& clip, bool loop, bool mute, float volume) {
     if (!channels_.count(ch)) return;
     channels_[ch].mute = mute;
     channels_[ch].volume = volume;
-    Mix_HaltChannel(ch);
+    mix().HaltChannel(ch);
     Mix_Chunk* c = chunk(clip);
     if (!c) return;
     applyVolume(ch);
-    Mix_PlayChannel(ch, c, loop ? -1 : 0);
+    mix().PlayChannel(ch, c, loop ? -1 : 0);
 }
 
 void MixerAudio::stop(int ch) {
-    if (channels_.count(ch)) Mix_HaltChannel(ch);
+    if (channels_.count(ch)) mix().HaltChannel(ch);
 }
 
 void MixerAudio::setMute(int ch, bool mute) {
@@ -162,18 +233,18 @@ void MixerAudio::setMute(int ch, bool mute) {
     applyVolume(ch);
 }
 
-bool MixerAudio::isPlaying(int ch) const { return channels_.count(ch) && Mix_Playing(ch) != 0; }
+bool MixerAudio::isPlaying(int ch) const { return channels_.count(ch) && mix().Playing(ch) != 0; }
 
 void MixerAudio::setMasterMute(bool m) {
     masterMute_ = m;
-    Mix_MasterVolume(m ? 0 : MIX_MAX_VOLUME);
+    mix().MasterVolume(m ? 0 : MIX_MAX_VOLUME);
 }
 
 void MixerAudio::pauseAll(bool paused) {
     if (paused)
-        Mix_Pause(-1);
+        mix().Pause(-1);
     else
-        Mix_Resume(-1);
+        mix().Resume(-1);
 }
 
 }  // namespace sp::front
