@@ -17,6 +17,7 @@ void wentDown(const std::set<std::string>& now, const std::set<std::string>& bef
 }  // namespace
 
 void Input::update(const RawInput& raw) {
+    accelerationRead_ = false;
     // The same as the last two frames (a still scene): every edge and phase stays as it is.
     if (raw_ == prev_ && raw == raw_) return;
     // The frame before keeps its storage for the next copy.

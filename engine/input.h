@@ -68,7 +68,13 @@ public:
     bool virtualButtonDown(const std::string& n) const { return vButtonsDown_.count(n) > 0; }
     bool virtualButtonUp(const std::string& n) const { return vButtonsUp_.count(n) > 0; }
 
-    Vec3 acceleration() const { return raw_.acceleration; }
+    Vec3 acceleration() const {
+        accelerationRead_ = true;
+        return raw_.acceleration;
+    }
+    // Whether anything read the tilt in the frame since the last update: a desktop shows
+    // its arrow keys' tilt only to a scene that steers by it.
+    bool accelerationRead() const { return accelerationRead_; }
     // False on a desktop without a sensor, where only the emulation (K, T) shakes or tilts.
     bool hasAccelerometer() const { return raw_.accelerometer; }
     const RawInput& raw() const { return raw_; }
@@ -82,6 +88,7 @@ private:
     std::vector<Touch> touches_;
     std::set<std::string> keysDown_, buttonsDown_, buttonsUp_, vButtonsDown_, vButtonsUp_;
     bool pointerDown_ = false, pointerUp_ = false;
+    mutable bool accelerationRead_ = false;
     std::optional<Vec2> heldAt_;
 };
 

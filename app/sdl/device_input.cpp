@@ -302,7 +302,9 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     }
     raw.acceleration = accel_;
     raw.accelerometer = hasSensor();
-    if (tilting_ || shake_ > 0 || keyTilt_ != Vec2{})
+    // The arrow keys tilt only in the background: where the scene steers by them instead
+    // (the stomping course), a level popping up over the course would only be in the way.
+    if (tilting_ || shake_ > 0 || (keyTilt_ != Vec2{} && sceneReadsTilt_))
         indicator_ = 1;
     else
         indicator_ = std::max(0.f, indicator_ - dt * 2.5f);

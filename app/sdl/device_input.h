@@ -46,6 +46,8 @@ class DeviceInput {
     bool takeMuteToggle() { return take(mute_); }
     // For the overlay.
     float indicatorAlpha() const { return indicator_; }
+    // Whether the scene read the tilt in its last frame (the arrow keys' level shows then).
+    void setSceneReadsTilt(bool reads) { sceneReadsTilt_ = reads; }
     bool shaking() const { return shake_ > 0; }
     Vec3 acceleration() const { return accel_; }
     bool pointerHeld() const { return engineHeld_; }  // as the engine sees it
@@ -83,6 +85,7 @@ class DeviceInput {
     bool tilting_ = false;
     Vec2 tiltAnchor_;
     Vec2 keyTilt_;  // the arrow keys' tilt, where there is no sensor
+    bool sceneReadsTilt_ = false;
     float shake_ = 0;
     bool shakeHeld_ = false;
     long shakeStep_ = 0;

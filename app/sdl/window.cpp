@@ -517,6 +517,7 @@ int runWindowed(const Options& opts) {
                     RawInput raw = input.frame(pad, VirtualPad::controlsOf(*engine), dt);
                     engine->setInput(raw);
                     engine->tick(dt);
+                    input.setSceneReadsTilt(engine->input().accelerationRead());
                     ++frames;
                     if (engine->quitRequested()) running = false;
                     if (opts.frames >= 0 && frames >= opts.frames) running = false;

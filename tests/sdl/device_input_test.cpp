@@ -1,4 +1,5 @@
-// What the mouse and touches give the game: never a finger off the picture.
+// What the mouse, touches and keys give the game: never a finger off the picture, and the
+// arrow keys' spirit level only where the scene steers by the tilt.
 #include "app/sdl/device_input.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,44 @@ TEST(DeviceInput, AFingerOrAHeldMouseOffThePictureIsAtItsNearestEdge) {
     Vec2 p = finger();
     EXPECT_EQ(p.x, 640);
     EXPECT_EQ(p.y, 720);
+}
+
+SDL_Event keyDown(SDL_Keycode k, SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.keysym.scancode = sc;
+    return e;
+}
+
+TEST(DeviceInput, TheArrowKeysLevelShowsOnlyWhereTheSceneReadsTheTilt) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    VirtualPad pad;
+    for (bool reads : {false, true}) {
+        SCOPED_TRACE(reads);
+        DeviceInput in;
+        in.setSceneReadsTilt(reads);
+        in.handle(keyDown(SDLK_RIGHT, SDL_SCANCODE_RIGHT), vp, 1);
+        RawInput raw = in.frame(pad, {}, 1.f / 60);
+        if (raw.accelerometer) GTEST_SKIP() << "a real sensor tilts instead of the keys";
+        EXPECT_GT(raw.acceleration.x, 0) << "the keys tilt in either case";
+        EXPECT_EQ(in.indicatorAlpha(), reads ? 1.f : 0.f);
+    }
+    // Holding T is asked for by the player: its level shows anywhere.
+    DeviceInput in;
+    in.handle(keyDown(SDLK_t, SDL_SCANCODE_T), vp, 1);
+    in.frame(pad, {}, 1.f / 60);
+    EXPECT_EQ(in.indicatorAlpha(), 1.f);
+}
+
+TEST(DeviceInput, TheEngineTellsWhetherTheTiltWasReadSinceTheLastFrame) {
+    Input input;
+    input.update(RawInput{});
+    EXPECT_FALSE(input.accelerationRead());
+    input.acceleration();
+    EXPECT_TRUE(input.accelerationRead());
+    input.update(RawInput{});  // the same input again still starts a new frame
+    EXPECT_FALSE(input.accelerationRead());
 }
 
 }  // namespace
