@@ -66,6 +66,7 @@ void DeviceInput::openController(int index) {
 void DeviceInput::releaseAll() {
     touches_.clear();
     mouseDown_ = false;
+    rightDown_ = rightUpPending_ = false;
     keys_.clear();
     tappedKeys_.clear();
     tappedScans_.clear();
@@ -93,13 +94,27 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
             mouseInside_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.button == SDL_BUTTON_RIGHT) {
+                rightDown_ = true;
+                rightSeen_ = false;
+                break;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) break;
             mouse_ = fromPoints(float(e.button.x), float(e.button.y));
             mouseDown_ = true;
             mouseSeen_ = false;
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.button == SDL_BUTTON_RIGHT) {
+                if (rightSeen_)
+                    rightDown_ = false;
+                else
+                    rightUpPending_ = true;
+                break;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) break;
             mouse_ = fromPoints(float(e.button.x), float(e.button.y));
             // A click quicker than a frame still reaches the game as a press and a release.
             if (mouseSeen_)
@@ -213,9 +228,15 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     std::vector<PadFinger> all;
     if (mouseDown_) all.push_back({0, mouse_});
     for (auto& t : touches_) all.push_back({t.id, t.pos});
+    if (rightDown_) {
+        // On the first on-screen button the scene shows (none shows more than one).
+        auto b = std::find_if(controls.begin(), controls.end(),
+                              [](const PadControl& c) { return c.name != "joystick"; });
+        if (b != controls.end()) all.push_back({kRightButtonFinger, b->centre});
+    }
     pad.update(controls, all);
     for (auto& f : all)
-        if (!pad.captured(f.id)) raw.fingers.push_back({f.id, f.pos});
+        if (!pad.captured(f.id) && f.id != kRightButtonFinger) raw.fingers.push_back({f.id, f.pos});
     if (!raw.fingers.empty())
         pointer_ = raw.fingers.front().pos;
     else if (touches_.empty() && !(mouseDown_ && pad.captured(0)))
@@ -225,6 +246,8 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     engineHeld_ = held;
     mouseSeen_ = mouseDown_;
     if (mouseUpPending_) mouseDown_ = mouseUpPending_ = false;
+    rightSeen_ = rightDown_;
+    if (rightUpPending_) rightDown_ = rightUpPending_ = false;
     for (auto& t : touches_) t.seen = true;
     std::erase_if(touches_, [](const TouchPoint& t) { return t.lifted; });
     raw.pointer = pointer_;

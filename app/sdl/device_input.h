@@ -26,6 +26,7 @@ class DeviceInput {
     static constexpr float kShakeSeconds = 0.4f;
     static constexpr float kKeyTilt = 0.5f;      // g of tilt an arrow key gives
     static constexpr float kKeyTiltRate = 2.5f;  // g a second it eases by
+    static constexpr int kRightButtonFinger = 1000;  // beyond any touch's number
 
     DeviceInput();
     ~DeviceInput();
@@ -76,6 +77,9 @@ class DeviceInput {
     std::vector<TouchPoint> touches_;
     bool mouseDown_ = false, mouseInside_ = false, engineHeld_ = false;
     bool mouseSeen_ = false, mouseUpPending_ = false;
+    // The right button: a second finger on the scene's on-screen button, so that one mouse
+    // can hold the stick and jump (or fire) at once, as two fingers do.
+    bool rightDown_ = false, rightSeen_ = false, rightUpPending_ = false;
     Vec2 mouse_, pointer_, pressStart_;
     std::set<std::string> keys_, tappedKeys_;
     std::set<SDL_Scancode> tappedScans_;

@@ -75,6 +75,48 @@ TEST(DeviceInput, AFingerOrAHeldMouseOffThePictureIsAtItsNearestEdge) {
     EXPECT_EQ(p.y, 720);
 }
 
+SDL_Event rightButton(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_RIGHT;
+    return e;
+}
+
+// One mouse steers and jumps at once: the left button on the stick, the right one a second
+// finger on the scene's on-screen button; neither reaches the scene as a touch.
+TEST(DeviceInput, TheRightButtonPressesTheOnScreenButtonWhileTheLeftSteers) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    const std::vector<front::PadControl> controls = {{1, "joystick", {150, 580}, {110, 110}},
+                                                     {2, "Jump", {1150, 600}, {85, 85}}};
+    DeviceInput in;
+    VirtualPad pad;
+    in.handle(mouse(SDL_MOUSEBUTTONDOWN, 150, 580), vp, 1);
+    in.frame(pad, controls, 1.f / 60);
+    in.handle(mouse(SDL_MOUSEMOTION, 260, 580), vp, 1);
+    in.handle(rightButton(SDL_MOUSEBUTTONDOWN), vp, 1);
+    RawInput raw = in.frame(pad, controls, 1.f / 60);
+    EXPECT_EQ(raw.virtualButtonsHeld.count("Jump"), 1u);
+    EXPECT_GT(raw.virtualAxes["Horizontal"], 0.9f);
+    EXPECT_TRUE(raw.fingers.empty());
+    in.handle(rightButton(SDL_MOUSEBUTTONUP), vp, 1);
+    raw = in.frame(pad, controls, 1.f / 60);
+    EXPECT_EQ(raw.virtualButtonsHeld.count("Jump"), 0u);
+    EXPECT_GT(raw.virtualAxes["Horizontal"], 0.9f) << "the stick is still held";
+
+    // A click quicker than a frame still presses it for one frame.
+    in.handle(rightButton(SDL_MOUSEBUTTONDOWN), vp, 1);
+    in.handle(rightButton(SDL_MOUSEBUTTONUP), vp, 1);
+    EXPECT_EQ(in.frame(pad, controls, 1.f / 60).virtualButtonsHeld.count("Jump"), 1u);
+    EXPECT_EQ(in.frame(pad, controls, 1.f / 60).virtualButtonsHeld.count("Jump"), 0u);
+
+    // Where the scene shows no button the right button does nothing at all.
+    in.handle(mouse(SDL_MOUSEBUTTONUP, 260, 580), vp, 1);
+    in.handle(rightButton(SDL_MOUSEBUTTONDOWN), vp, 1);
+    raw = in.frame(pad, {controls[0]}, 1.f / 60);
+    EXPECT_TRUE(raw.virtualButtonsHeld.empty());
+    EXPECT_TRUE(raw.fingers.empty());
+}
+
 SDL_Event keyDown(SDL_Keycode k, SDL_Scancode sc) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
