@@ -10,6 +10,13 @@ namespace {
 
 bool shown(const GameObject& o) { return !o.destroyed && o.activeInHierarchy(); }
 
+// A panel's own pictures and everything inside it, as the touch routing counts them.
+bool inPanel(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p->image && p->image->modal) return true;
+    return false;
+}
+
 }  // namespace
 
 DrawList buildDrawList(const Engine& engine) {
@@ -22,7 +29,7 @@ DrawList buildDrawList(const Engine& engine) {
         DrawItem item;
     };
     std::vector<Keyed> world;
-    std::vector<DrawItem> particles, ui;
+    std::vector<DrawItem> particles, uiOutside, panels;
 
     for (auto& sp : engine.objects()) {
         const GameObject& o = *sp;
@@ -32,6 +39,9 @@ DrawList buildDrawList(const Engine& engine) {
         // Screen angles turn clockwise; the engine's rotations turn counter-clockwise.
         float angle = -o.rotation();
         if (o.isUI) {
+            // Panels come over all other UI, whatever the scene's order: what they hold
+            // from touches is dimmed with the rest, so a child sees what can be pressed.
+            std::vector<DrawItem>& ui = inPanel(o) ? panels : uiOutside;
             if (o.image && o.image->enabled && o.image->modal) {
                 // A panel dims what is behind it: the touches go to it alone.
                 DrawItem shade;
@@ -136,10 +146,11 @@ DrawList buildDrawList(const Engine& engine) {
     }
     std::stable_sort(world.begin(), world.end(),
                      [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    out.items.reserve(world.size() + particles.size() + ui.size());
+    out.items.reserve(world.size() + particles.size() + uiOutside.size() + panels.size());
     for (auto& k : world) out.items.push_back(std::move(k.item));
     for (auto& p : particles) out.items.push_back(std::move(p));
-    for (auto& u : ui) out.items.push_back(std::move(u));
+    for (auto& u : uiOutside) out.items.push_back(std::move(u));
+    for (auto& u : panels) out.items.push_back(std::move(u));
     return out;
 }
 

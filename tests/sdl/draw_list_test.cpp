@@ -40,17 +40,21 @@ TEST_F(DrawList, WorldByLayerThenOrderThenSceneOrderAndUiAboveInSceneOrder) {
     EXPECT_EQ(l.background, (Color{16, 32, 48, 255}));
 }
 
-TEST_F(DrawList, AShownPanelDimsEverythingBeforeIt) {
+// A shown panel dims all the scene and the UI it holds from touches, also UI that comes
+// after it in the scene (the frame's pause button after an instruction card).
+TEST_F(DrawList, AShownPanelDimsEverythingItHolds) {
     load(R"(
         {"id": "cam", "camera": {}, "position": [0, 0, -10]},
         {"id": "world", "sprite": {"picture": "red"}},
         {"id": "hud", "ui": true, "image": {"picture": "red"}},
         {"id": "panel", "ui": true, "position": [640, 360], "image": {"picture": "red", "modal": true},
          "children": [{"id": "btn", "ui": true, "image": {"picture": "red"}}]},
+        {"id": "pauseBtn", "ui": true, "image": {"picture": "red"}},
         {"id": "hidden", "ui": true, "active": false, "image": {"picture": "red", "modal": true}})");
     auto l = buildDrawList(*engine);
-    EXPECT_EQ(order(l), (std::vector<std::string>{"world", "hud", "shade:panel", "panel", "btn"}));
-    const DrawItem& shade = l.items[2];
+    EXPECT_EQ(order(l),
+              (std::vector<std::string>{"world", "hud", "pauseBtn", "shade:panel", "panel", "btn"}));
+    const DrawItem& shade = l.items[3];
     EXPECT_EQ(shade.centre, Vec2(640, 360));
     EXPECT_EQ(shade.size, engine->screenSize());
     EXPECT_GT(shade.tint.a, 0);
