@@ -1,13 +1,13 @@
 #include "app/sdl/textures.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <thread>
 #include <tuple>
+
+#include "app/sdl/image_files.h"
 
 namespace sp::front {
 
@@ -55,7 +55,7 @@ SDL_Texture* Textures::file(const std::string& name) {
     if (it != files_.end()) return it->second;
     std::string path = (std::filesystem::path(catalog_.dir()) / name).string();
     SDL_Texture* t = nullptr;
-    if (SDL_Surface* s = IMG_Load(path.c_str())) {
+    if (SDL_Surface* s = loadImageFile(path.c_str())) {
         t = SDL_CreateTextureFromSurface(r_, s);
         SDL_FreeSurface(s);
         if (t) {
@@ -64,7 +64,7 @@ SDL_Texture* Textures::file(const std::string& name) {
         }
     }
     if (!t && said_.insert(name).second)
-        sayError_("picture '" + name + "': cannot load " + path + " (" + IMG_GetError() +
+        sayError_("picture '" + name + "': cannot load " + path + " (" + SDL_GetError() +
                   "); drawn as a placeholder");
     files_[name] = t;
     return t;

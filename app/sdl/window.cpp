@@ -1,7 +1,6 @@
 // The desktop front end: a window running the engine's frame loop, drawing the scene,
 // playing its sounds and feeding it the player's input. It adds no rule of the game.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include "app/sdl/device_input.h"
 #include "app/sdl/draw_list.h"
 #include "app/sdl/fonts.h"
+#include "app/sdl/image_files.h"
 #include "app/sdl/mixer.h"
 #include "app/sdl/renderer.h"
 #include "app/sdl/textures.h"
@@ -142,11 +142,11 @@ std::string savePng(SDL_Renderer* r, const std::string& path) {
     if (!s) return std::string("cannot read the picture back (") + SDL_GetError() + ")";
     // Written beside and renamed, so no one ever reads a half-written picture.
     std::string part = path + ".part";
-    int rc = IMG_SavePNG(s, part.c_str());
+    int rc = savePngFile(s, part.c_str());
     SDL_FreeSurface(s);
     if (rc != 0) {
         std::remove(part.c_str());
-        return "cannot write " + path + " (" + IMG_GetError() + ")";
+        return "cannot write " + path + " (" + SDL_GetError() + ")";
     }
     std::error_code ec;
     std::filesystem::rename(part, path, ec);

@@ -1,12 +1,12 @@
 // Draws the application icon from the game's own picture description, at the sizes desktops
 // use: starpath_icon ASSETS_DIR PICTURE OUT_DIR SIZE...  writes OUT_DIR/SIZE.png for each.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app/sdl/fonts.h"
+#include "app/sdl/image_files.h"
 #include "app/sdl/picture.h"
 #include "engine/assets.h"
 
@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
                                            img.px.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_RGBA32)
                                      : nullptr;
         std::string out = std::string(argv[3]) + "/" + std::to_string(n) + ".png";
-        if (!s || IMG_SavePNG(s, out.c_str()) != 0) {
+        if (!s || sp::front::savePngFile(s, out.c_str()) != 0) {
             std::fprintf(stderr, "starpath_icon: cannot write %s (%s)\n", out.c_str(),
-                         why.empty() ? IMG_GetError() : why.c_str());
+                         why.empty() ? SDL_GetError() : why.c_str());
             failed = 1;
         }
         if (s) SDL_FreeSurface(s);
