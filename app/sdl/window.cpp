@@ -318,14 +318,22 @@ int runWindowed(const Options& opts) {
         return failed ? 1 : shot;
     }
 
-    // The game is made and its first scene loaded while SDL starts.
+    // The game is made, its first scene loaded and the fonts opened while SDL starts.
+    struct Made {
+        std::unique_ptr<Engine> engine;
+        std::unique_ptr<Fonts> fonts;
+        std::unique_ptr<PictureCache> cache;
+    };
     std::string missing;
-    auto made = std::async(std::launch::async, [&opts, &missing]() -> std::unique_ptr<Engine> {
+    auto made = std::async(std::launch::async, [&opts, &missing]() -> Made {
         auto e = makeEngine(opts);
-        if (!e->startupError().empty()) return nullptr;
+        if (!e->startupError().empty()) return {};
         missing = missingStartScene(opts, *e);
-        if (!missing.empty() || !e->loadScene(opts.scene).empty()) return nullptr;
-        return e;
+        if (!missing.empty() || !e->loadScene(opts.scene).empty()) return {};
+        auto say = [&con = e->console()](const std::string& l) { con.error(l); };
+        auto fonts = std::make_unique<Fonts>(say);
+        auto cache = std::make_unique<PictureCache>(PictureCache::defaultDir(), say);
+        return {std::move(e), std::move(fonts), std::move(cache)};
     });
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // and the mouse is finger 0, once
@@ -335,7 +343,8 @@ int runWindowed(const Options& opts) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
     bool sdlUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     std::string sdlWhy = sdlUp ? "" : SDL_GetError();
-    std::unique_ptr<Engine> engine = made.get();
+    Made m = made.get();
+    std::unique_ptr<Engine> engine = std::move(m.engine);
     if (!missing.empty()) {
         if (sdlUp) SDL_Quit();
         std::fprintf(stderr, "starpath: %s\n", missing.c_str());
@@ -358,8 +367,10 @@ int runWindowed(const Options& opts) {
         int ww, wh;
         windowSizeFor(logical, ww, wh);
         // The first scene's pictures are drawn (or read from the cache) while the window opens.
-        Fonts fonts(sayError);
-        PictureCache cache(PictureCache::defaultDir(), sayError);
+        std::unique_ptr<Fonts> fontsKept = std::move(m.fonts);
+        std::unique_ptr<PictureCache> cacheKept = std::move(m.cache);
+        Fonts& fonts = *fontsKept;
+        PictureCache& cache = *cacheKept;
         std::vector<Textures::Want> firstNow, firstLater;
         wantsOf(*engine, Viewport::fit(ww, wh, logical), firstNow, firstLater);
         auto early = std::async(std::launch::async, [&engine, &fonts, &cache, &firstNow] {
