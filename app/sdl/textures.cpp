@@ -25,7 +25,8 @@ Textures::~Textures() { dropAll(); }
 
 void Textures::dropAll() {
     for (auto& [k, vs] : pictures_)
-        for (auto& v : vs) SDL_DestroyTexture(v.tex);
+        for (auto& v : vs)
+            if (v.tex) SDL_DestroyTexture(v.tex);
     pictures_.clear();
     bytes_ = 0;
     for (auto& [k, t] : files_)
@@ -102,12 +103,13 @@ gfx::Image Textures::draw(const nlohmann::json& desc, int w, int h, Fonts& fonts
     return img;
 }
 
-SDL_Texture* Textures::keep(const std::string& key, SDL_Texture* t, int want_w, int want_h) {
+SDL_Texture* Textures::keep(const std::string& key, SDL_Texture* t, int want_w, int want_h,
+                            gfx::Image pixels) {
     auto& vs = pictures_[key];
-    if (!t) {
+    if (!t && pixels.empty()) {
         if (said_.insert(key + "#upload").second)
             sayError_("picture '" + key + "': no texture (" + SDL_GetError() + ")");
-        return vs.empty() ? nullptr : vs[0].tex;
+        return vs.empty() ? nullptr : ready(key, vs, &vs[0]);
     }
     if (vs.size() >= kMaxVariants) {
         // Drop the one least like the size asked for now.
@@ -115,11 +117,11 @@ SDL_Texture* Textures::keep(const std::string& key, SDL_Texture* t, int want_w, 
             return std::fabs(std::log(float(a.w) / float(want_w))) <
                    std::fabs(std::log(float(b.w) / float(want_w)));
         });
-        SDL_DestroyTexture(far->tex);
+        if (far->tex) SDL_DestroyTexture(far->tex);
         bytes_ -= std::size_t(far->w) * std::size_t(far->h) * 4;
         vs.erase(far);
     }
-    vs.push_back({t, want_w, want_h, frame_});
+    vs.push_back({t, want_w, want_h, frame_, std::move(pixels)});
     bytes_ += std::size_t(want_w) * std::size_t(want_h) * 4;
     return t;
 }
@@ -129,13 +131,14 @@ SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* 
     int want_w, want_h;
     sizeFor(w, h, want_w, want_h);
     auto& vs = pictures_[key];
-    if (Variant* best = fitting(vs, want_w, want_h)) return best->tex;
+    if (Variant* best = fitting(vs, want_w, want_h))
+        if (SDL_Texture* t = ready(key, vs, best)) return t;
     if (budget_ <= 0 && !vs.empty()) {
         Variant* big = &vs[0];
         for (auto& v : vs)
             if (v.w * v.h > big->w * big->h) big = &v;
         big->used = frame_;
-        return big->tex;
+        return ready(key, vs, big);
     }
     --budget_;
     ++built_;
@@ -191,14 +194,45 @@ std::vector<Textures::Drawn> Textures::drawAll(const AssetCatalog& catalog, Font
     return out;
 }
 
-void Textures::adopt(std::vector<Drawn> drawn) {
+void Textures::adopt(std::vector<Drawn> drawn) { adoptAll(std::move(drawn), false); }
+
+void Textures::adoptWaiting(std::vector<Drawn> drawn) { adoptAll(std::move(drawn), true); }
+
+void Textures::adoptAll(std::vector<Drawn> drawn, bool wait) {
     for (Drawn& d : drawn) {
         if (fitting(pictures_[d.name], d.w, d.h)) continue;
         ++built_;
         if (!d.err.empty() && said_.insert(d.name).second)
             sayError_("picture '" + d.name + "': " + d.err + "; drawn as a placeholder");
-        keep(d.name, upload(d.img), d.w, d.h);
+        if (wait && !d.img.empty())
+            keep(d.name, nullptr, d.w, d.h, std::move(d.img));
+        else
+            keep(d.name, upload(d.img), d.w, d.h);
     }
+}
+
+SDL_Texture* Textures::ready(const std::string& key, std::vector<Variant>& vs, Variant* v) {
+    if (v->tex || v->pixels.empty()) return v->tex;
+    v->tex = upload(v->pixels);
+    v->pixels = {};
+    if (v->tex) return v->tex;
+    if (said_.insert(key + "#upload").second)
+        sayError_("picture '" + key + "': no texture (" + SDL_GetError() + ")");
+    bytes_ -= std::size_t(v->w) * std::size_t(v->h) * 4;
+    vs.erase(vs.begin() + (v - vs.data()));
+    return nullptr;
+}
+
+void Textures::uploadWaiting() {
+    for (auto& [key, vs] : pictures_)
+        for (std::size_t i = vs.size(); i-- > 0;) ready(key, vs, &vs[i]);
+}
+
+std::size_t Textures::waiting() const {
+    std::size_t n = 0;
+    for (auto& [key, vs] : pictures_)
+        for (auto& v : vs) n += !v.pixels.empty();
+    return n;
 }
 
 std::vector<Textures::Want> Textures::missing(const std::vector<Want>& wants) {
@@ -239,7 +273,7 @@ void Textures::sceneChanged() {
                 if (!from || vs[i].used < (*from)[at].used) from = &vs, at = i;
         if (!from) break;
         Variant& v = (*from)[at];
-        SDL_DestroyTexture(v.tex);
+        if (v.tex) SDL_DestroyTexture(v.tex);
         bytes_ -= std::size_t(v.w) * std::size_t(v.h) * 4;
         from->erase(from->begin() + std::ptrdiff_t(at));
     }

@@ -54,6 +54,11 @@ class Textures {
                                       PictureCache* cache, const std::vector<Want>& wants,
                                       const Skip& skip = {});
     void adopt(std::vector<Drawn> drawn);
+    // As adopt, but each picture stays in memory until it is first drawn (or uploadWaiting):
+    // the first frame of the game uploads only what it shows.
+    void adoptWaiting(std::vector<Drawn> drawn);
+    void uploadWaiting();
+    std::size_t waiting() const;
     // Those of wants that are described and not built yet at their size.
     std::vector<Want> missing(const std::vector<Want>& wants);
 
@@ -70,15 +75,21 @@ class Textures {
 
   private:
     struct Variant {
-        SDL_Texture* tex = nullptr;
+        SDL_Texture* tex = nullptr;  // null while the pixels wait to be uploaded
         int w = 0, h = 0;
         std::uint64_t used = 0;  // frame it was last asked for
+        gfx::Image pixels;       // waiting to be uploaded
     };
     SDL_Texture* variantFor(const std::string& key, const nlohmann::json* desc,
                             const std::string& problem, float w, float h);
     static void sizeFor(float w, float h, int& outW, int& outH);
     Variant* fitting(std::vector<Variant>& vs, int w, int h);
-    SDL_Texture* keep(const std::string& key, SDL_Texture* t, int w, int h);
+    SDL_Texture* keep(const std::string& key, SDL_Texture* t, int w, int h,
+                      gfx::Image pixels = {});
+    void adoptAll(std::vector<Drawn> drawn, bool wait);
+    // The variant's texture, uploading its waiting pixels first; null (and the variant gone)
+    // when the upload fails.
+    SDL_Texture* ready(const std::string& key, std::vector<Variant>& vs, Variant* v);
     static gfx::Image draw(const nlohmann::json& desc, int w, int h, Fonts& fonts,
                            PictureCache* cache, std::string& err);
     SDL_Texture* upload(const gfx::Image& img);

@@ -408,7 +408,7 @@ int runWindowed(const Options& opts) {
 
         {
             Textures tex(r, engine->assets(), fonts, sayError, &cache);
-            tex.adopt(early.get());
+            tex.adoptWaiting(early.get());
             LaterPictures later(engine->assets(), fonts, &cache);
             Renderer painter(r, tex);
             DeviceInput input;
@@ -593,6 +593,7 @@ int runWindowed(const Options& opts) {
                 if (++drawn == 1) {
                     if (reportFrames) reportFirstFrameNow();
                     // What the first frame does not show waits until it is up.
+                    tex.uploadWaiting();
                     setIcon(window, *engine, fonts);
                     arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
                     hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);

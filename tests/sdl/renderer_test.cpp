@@ -214,5 +214,25 @@ TEST_F(Paint, PreparedPicturesOutliveScenesWithinTheBudget) {
     EXPECT_EQ(tex->built(), 4) << "an older one was dropped and is made again";
 }
 
+// The game's first frame uploads only the pictures it shows; the others wait as pixels
+// until drawn or until the window uploads them all, and none is made twice.
+TEST_F(Paint, WaitingPicturesAreUploadedWhenFirstDrawn) {
+    auto drawn = Textures::drawAll(catalog, *fonts, nullptr, {{"red", 40, 40}, {"blue", 20, 20}});
+    ASSERT_EQ(drawn.size(), 2u);
+    tex->adoptWaiting(std::move(drawn));
+    EXPECT_EQ(tex->waiting(), 2u);
+    paint({image("red", {50, 50}, {40, 40})});
+    EXPECT_EQ(at(50, 50), kRed);
+    EXPECT_EQ(tex->waiting(), 1u);
+    tex->prepare({{"red", 40, 40}, {"blue", 20, 20}});
+    EXPECT_EQ(tex->built(), 2) << "a waiting picture counts as made";
+    tex->uploadWaiting();
+    EXPECT_EQ(tex->waiting(), 0u);
+    paint({image("blue", {150, 50}, {20, 20})});
+    EXPECT_EQ(at(150, 50), (Color{0, 0, 255, 255}));
+    EXPECT_EQ(tex->built(), 2);
+    EXPECT_TRUE(said.empty());
+}
+
 }  // namespace
 }  // namespace sp::front
