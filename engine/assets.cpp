@@ -17,7 +17,8 @@ static std::string readCatalog(const fs::path& file, std::map<std::string, nlohm
     std::string why = readJsonFile(file.string(), j);
     if (!why.empty()) return oneLine(file.string() + ": " + why);
     if (!j.is_object()) return file.string() + ": not a JSON object of descriptions by name";
-    for (auto& [k, v] : j.items()) out[k] = v;
+    // Moved, not copied: the catalogue is read before the first frame.
+    for (auto& [k, v] : j.items()) out[k] = std::move(v);
     return "";
 }
 
@@ -35,7 +36,7 @@ static std::string readFolder(const fs::path& folder, std::map<std::string, nloh
         if (!e.empty()) return e;
         for (auto& [k, v] : one) {
             if (out.count(k)) return f.string() + ": '" + k + "' is already described in another file";
-            out[k] = v;
+            out[k] = std::move(v);
         }
     }
     return "";
