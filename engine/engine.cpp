@@ -258,9 +258,9 @@ void Engine::refreshRosters() {
             hooks_.start.push_back({o, nullptr});
         for (auto& b : o->behaviours) {
             unsigned h = b->classInfo().hooks;
-            if (h & kPhysicsTickHook) hooks_.physicsTick.push_back({o, b.get()});
-            if (h & kFrameTickHook) hooks_.frameTick.push_back({o, b.get()});
-            if (h & kLateFrameTickHook) hooks_.lateFrameTick.push_back({o, b.get()});
+            if (h & kPhysicsTickHook) hooks_.physicsTick.push_back({b.get()});
+            if (h & kFrameTickHook) hooks_.frameTick.push_back({b.get()});
+            if (h & kLateFrameTickHook) hooks_.lateFrameTick.push_back({b.get()});
             if (!b->started_) hooks_.start.push_back({o, b.get()});
         }
         if (o->audio) hooks_.audio.push_back(o);
@@ -273,7 +273,8 @@ bool Engine::runStarts() {
     refreshRosters();
     bool done = true;
     for (size_t k = 0, n = hooks_.start.size(); k < n; ++k) {
-        auto [op, bp] = hooks_.start[k];
+        GameObject* op = hooks_.start[k].obj;
+        Behaviour* bp = hooks_.start[k].b;
         GameObject& o = *op;
         if (o.destroyed || !o.activeInHierarchy()) {
             done = false;
@@ -329,16 +330,27 @@ bool Engine::runPhysics() {
 // The hot loop of the frame: one pass over the behaviours that override the hook, as
 // invoke() would run each, with the hook state set once around the pass.
 template <class Call>
-bool Engine::runFrameHook(const char* hook, std::vector<HookEntry> HookLists::*roster, Call call) {
+bool Engine::runFrameHook(const char* hook, std::vector<TickEntry> HookLists::*roster, Call call) {
     refreshRosters();
-    const std::vector<HookEntry>& list = hooks_.*roster;
+    std::vector<TickEntry>& list = hooks_.*roster;
+    if (loadPendingNow()) return false;
     const bool outer = inHook_;
     inHook_ = true;
     // Objects made during the pass join the roster's end: they wait for the next pass.
+    // An entry looks at its object, and at a waiting load, only when the activity count
+    // moved since it last did: switching, destroying and asking for a load all move it.
     for (size_t k = 0, n = list.size(); k < n; ++k) {
-        auto [o, bp] = list[k];
-        Behaviour& b = *bp;
-        if (!b.enabled || !b.started_ || o->destroyed || !o->activeInHierarchy()) continue;
+        TickEntry& entry = list[k];
+        const auto now = std::uint32_t(activity_);
+        if (entry.liveAt != now) {
+            if (loadPending()) break;
+            const GameObject& o = entry.b->gameObject();
+            entry.live = !o.destroyed && o.activeInHierarchy();
+            entry.liveAt = now;
+        }
+        if (!entry.live) continue;
+        Behaviour& b = *entry.b;
+        if (!b.enabled || !b.started_) continue;
         try {
             call(b);
         } catch (const BrokenRef& e) {
@@ -346,13 +358,12 @@ bool Engine::runFrameHook(const char* hook, std::vector<HookEntry> HookLists::*r
         } catch (const std::exception& e) {
             logBroken(b, hook, "", std::string("fault: ") + e.what());
         }
-        if (loadPending()) {
-            inHook_ = outer;
-            loadPendingNow();
-            return false;
-        }
     }
     inHook_ = outer;
+    if (loadPending()) {
+        loadPendingNow();
+        return false;
+    }
     return true;
 }
 

@@ -200,10 +200,20 @@ private:
     // cost nothing in them; rebuilt after objects come or go.
     struct HookEntry {
         GameObject* obj;
-        Behaviour* b;  // null in `start`: the object's own start (particles)
+        Behaviour* b;  // null: the object's own start (particles)
+    };
+    // One behaviour in a frame pass, with whether its object is live (not destroyed, active
+    // in the tree) as of the activity count `liveAt`: a pass reads the object only after
+    // something switched. Sixteen bytes, so a pass over hundreds stays in few cache lines.
+    // The low half of the count is enough: a false match needs exactly 2^32 switches
+    // between two looks.
+    struct TickEntry {
+        Behaviour* b;
+        std::uint32_t liveAt = ~std::uint32_t(0);
+        bool live = false;
     };
     struct HookLists {
-        std::vector<HookEntry> physicsTick, frameTick, lateFrameTick;
+        std::vector<TickEntry> physicsTick, frameTick, lateFrameTick;
         std::vector<HookEntry> start;
         std::vector<GameObject*> audio;
         std::vector<GameObject*> animated;  // with an animator or particles
@@ -213,7 +223,7 @@ private:
     void syncAudio();
     bool runPhysics();
     template <class Call>
-    bool runFrameHook(const char* hook, std::vector<HookEntry> HookLists::*list, Call call);
+    bool runFrameHook(const char* hook, std::vector<TickEntry> HookLists::*list, Call call);
     void markDestroyed(GameObject& o);
     bool loadPending() const { return installer_.pending(); }
     // The waiting load, if any; true when there was one (the frame then stops).

@@ -62,6 +62,7 @@ std::string SceneInstaller::loadScene(int buildIndex) {
     if (e_.inHook_) {
         pendingLoad_ = buildIndex;
         pendingCustom_ = nullptr;  // the latest request wins
+        e_.activityChanged();      // the running pass stops at its next entry
         return "";
     }
     auto files = buildIndex < 0 ? std::vector<std::string>{} : sceneFiles(e_.options().scenesDir, indexPrefix(buildIndex));
@@ -89,6 +90,7 @@ bool SceneInstaller::deferLoad(std::function<void()> load, int buildIndex) {
     if (!e_.inHook_) return false;
     pendingCustom_ = std::move(load);
     pendingLoad_ = std::max(0, buildIndex);
+    e_.activityChanged();  // the running pass stops at its next entry
     return true;
 }
 

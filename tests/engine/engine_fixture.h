@@ -25,6 +25,7 @@ struct Recorder : Behaviour {
     std::vector<ObjRef> list;
     int loadOnFrame = -1;  // ask for a scene load in frameTick
     bool useOtherInFrame = false;
+    bool hideOtherInFrame = false;
     bool loadJsonOnFrame = false;  // replace the scene from inside frameTick
 
     void note(const std::string& hook) { journal().push_back(label + ":" + hook); }
@@ -32,6 +33,7 @@ struct Recorder : Behaviour {
     void frameTick() override {
         note("frameTick");
         if (useOtherInFrame) other->setActive(true);
+        if (hideOtherInFrame) other->setActive(false);
         if (loadJsonOnFrame) {
             engine().loadSceneJson(nlohmann::json::parse(R"({"objects": [{"id": "x", "name": "x"}]})"), "o.json", 4);
             note("afterJsonLoad");
@@ -70,6 +72,7 @@ struct Recorder : Behaviour {
             .field("list", &Recorder::list)
             .field("loadOnFrame", &Recorder::loadOnFrame)
             .field("useOtherInFrame", &Recorder::useOtherInFrame)
+            .field("hideOtherInFrame", &Recorder::hideOtherInFrame)
             .field("loadJsonOnFrame", &Recorder::loadJsonOnFrame)
             .method("ping", &Recorder::ping)
             .method("pingN", &Recorder::pingN);

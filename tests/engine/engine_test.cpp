@@ -80,6 +80,42 @@ TEST_F(EngineTest, LoadInsideHookTakesEffectAfterThatHook) {
     EXPECT_EQ(take().front(), "b:sceneStart");
 }
 
+// A pass keeps what objects are live between frames; what a hook switches, destroys or
+// loads must still reach the entries after it in the same pass.
+TEST_F(EngineTest, HooksLaterInAPassSeeWhatEarlierHooksSwitched) {
+    load(R"({"objects": [
+        {"id": "a", "name": "a", "behaviours": [{"class": "Recorder", "fields": {"label": "a", "other": "b"}}]},
+        {"id": "b", "name": "b", "behaviours": [{"class": "Recorder", "fields": {"label": "b"}}]},
+        {"id": "c", "name": "c", "behaviours": [{"class": "Recorder", "fields": {"label": "c", "other": "d"}}]},
+        {"id": "d", "name": "d", "behaviours": [{"class": "Recorder", "fields": {"label": "d"}}]},
+        {"id": "e", "name": "e", "behaviours": [{"class": "Recorder", "fields": {"label": "e"}}]}]})");
+    frames(2);
+    obj("d").setActive(false);
+    rec("a").hideOtherInFrame = true;
+    rec("c").useOtherInFrame = true;
+    take();
+    frames(1);
+    auto j = take();
+    auto has = [&](const std::string& line) { return std::find(j.begin(), j.end(), line) != j.end(); };
+    EXPECT_TRUE(has("b:physicsTick")) << "b was still on before a's frameTick";
+    EXPECT_FALSE(has("b:frameTick")) << "a switched b off earlier in the pass";
+    EXPECT_FALSE(has("d:physicsTick"));
+    EXPECT_TRUE(has("d:frameTick")) << "c switched d on earlier in the pass";
+
+    engine->destroy(&obj("e"));
+    frames(1);
+    for (auto& line : take()) EXPECT_NE(line.rfind("e:", 0), 0u) << line;
+
+    // A load asked for in a pass stops it at that entry.
+    rec("c").loadOnFrame = 1;
+    rec("c").useOtherInFrame = false;
+    frames(1);
+    j = take();
+    EXPECT_TRUE(has("c:afterLoadCall"));
+    EXPECT_FALSE(has("d:frameTick")) << "d comes after the load in the pass";
+    EXPECT_EQ(engine->activeSceneIndex(), 1);
+}
+
 TEST_F(EngineTest, SceneFromJsonAskedForInsideAHookWaitsForTheHook) {
     load(R"({"objects": [{"id": "a", "name": "a", "behaviours": [
         {"class": "Recorder", "fields": {"label": "a", "loadJsonOnFrame": true}}]}]})");
