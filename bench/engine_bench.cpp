@@ -2,15 +2,20 @@
 // bare Box2D world holding the same bodies, stepped once per frame. The ratios printed at
 // the end are the engine's overhead over the physics it wraps.
 //
-//   ./build/starpath_bench            all cases, then the ratio table
-// On a busy machine interleave repeated runs so both sides see the same load:
-//   ./build/starpath_bench --benchmark_repetitions=9 --benchmark_display_aggregates_only=true
-//       --benchmark_enable_random_interleaving=true
+//   ./build/starpath_bench                all cases, their table, then the target ratios
+//   ./build/starpath_bench --ratios-only  only the target ratios (--rounds=N, default 301)
+// The target ratios come from engine and bare frames run in alternating rounds in one
+// process, so a busy machine weighs on both alike; the exit status is 3 when one is over.
+// Separate cases on a busy machine are better compared with
+//   --benchmark_repetitions=9 --benchmark_display_aggregates_only=true
+//   --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,6 +141,13 @@ void addFixture(b2Body* b, const b2Shape& s, float restitution) {
 struct BareWorld {
     b2World world{b2Vec2(0, -9.81f)};
     std::vector<b2Body*> dynamics;
+    // What each probe keeps of its body, kept here alike.
+    struct Kept {
+        long steps = 0;
+        float speed = 0;
+        bool asleep = false;
+    };
+    std::vector<Kept> kept;
     b2Body* ball = nullptr;
     bool stir = false;
 
@@ -167,16 +179,22 @@ struct BareWorld {
             dynamics.push_back(ball);
         }
     }
-    // The same per-body work the probes do, then the step.
+    // The same per-body work the probes do before the step, the step, and the same look
+    // at each body after it.
     void frame() {
-        for (b2Body* b : dynamics) {
+        kept.resize(dynamics.size());
+        for (size_t i = 0; i < dynamics.size(); ++i) {
+            b2Body* b = dynamics[i];
+            Kept& k = kept[i];
+            ++k.steps;
             b2Vec2 v = b->GetLinearVelocity();
-            float speed = v.Length();
-            benchmark::DoNotOptimize(speed);
-            if (b == ball && speed < kKickBelow) b->SetLinearVelocity(kKick);
+            k.speed = v.Length();
+            k.asleep = v == b2Vec2_zero;
+            if (b == ball && k.speed < kKickBelow) b->SetLinearVelocity(kKick);
             if (stir) b->ApplyForceToCenter(b2Vec2_zero, true);
         }
         world.Step(kFrame, 8, 3);
+        for (const Kept& k : kept) benchmark::DoNotOptimize(k.speed);
     }
     int awake() const {
         int n = 0;
@@ -185,9 +203,15 @@ struct BareWorld {
     }
 };
 
-std::unique_ptr<Engine> makeEngine(const SceneDesc& d, bool stir, benchmark::State& state) {
+std::unique_ptr<Engine> makeEngine(const SceneDesc& d, bool stir, std::string& err) {
     auto e = std::make_unique<Engine>(registry(), EngineOptions{.assetsDir = STARPATH_SOURCE_DIR "/tests/fixtures/assets"});
-    std::string err = e->loadSceneJson(sceneJson(d, stir), "bench.json", 2);
+    err = e->loadSceneJson(sceneJson(d, stir), "bench.json", 2);
+    return e;
+}
+
+std::unique_ptr<Engine> makeEngine(const SceneDesc& d, bool stir, benchmark::State& state) {
+    std::string err;
+    auto e = makeEngine(d, stir, err);
     if (!err.empty()) state.SkipWithError(err.c_str());
     return e;
 }
@@ -277,6 +301,77 @@ BENCHMARK(StackAsleep_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StackAwake_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StackAwake_Bare)->Unit(benchmark::kMicrosecond);
 
+// ---- the target ratios: engine and bare frames in alternating rounds ----
+
+double threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Rounds of about 2 ms a side, engine and bare in turn (each going first every other
+// round), timed on this thread's CPU clock: both sides meet the same load, the same
+// frequency and the same state of the caches, which separate runs do not. The ratio is
+// the median of the rounds' ratios.
+template <class EngineFrame, class BareFrame>
+double pairedRatio(EngineFrame engineFrame, BareFrame bareFrame, int rounds) {
+    int n = 0;
+    for (double t0 = threadCpuNs(); threadCpuNs() - t0 < 2e6; ++n) bareFrame();
+    auto timed = [n](auto& frame) {
+        const double t0 = threadCpuNs();
+        for (int k = 0; k < n; ++k) frame();
+        return threadCpuNs() - t0;
+    };
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double e, b;
+        if (i % 2) {
+            e = timed(engineFrame);
+            b = timed(bareFrame);
+        } else {
+            b = timed(bareFrame);
+            e = timed(engineFrame);
+        }
+        ratios.push_back(e / b);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+// Prints the three target ratios; false when one is over the target or cannot be measured.
+bool printTargetRatios(int rounds) {
+    struct Case {
+        const char* name;
+        SceneDesc scene;
+        bool stir;
+        int settle;
+    };
+    const Case cases[] = {{"Platforms", platformsScene(), false, 100},
+                          {"StackAsleep", stackScene(), false, framesToSettle()},
+                          {"StackAwake", stackScene(), true, framesToSettle()}};
+    std::printf("\nengine / bare Box2D, CPU time per frame, %d alternating rounds of ~2 ms "
+                "(median); target <= %.2f\n", rounds, kTarget);
+    bool ok = true;
+    for (const Case& c : cases) {
+        std::string err;
+        auto e = makeEngine(c.scene, c.stir, err);
+        if (!err.empty()) {
+            std::printf("  %-12s cannot load: %s\n", c.name, err.c_str());
+            ok = false;
+            continue;
+        }
+        BareWorld w(c.scene, c.stir);
+        for (int i = 0; i < c.settle; ++i) {
+            e->tick(kFrame);
+            w.frame();
+        }
+        const double r = pairedRatio([&] { e->tick(kFrame); }, [&] { w.frame(); }, rounds);
+        std::printf("  %-12s ratio %5.2f  %s\n", c.name, r, r <= kTarget ? "ok" : "OVER");
+        ok = ok && r <= kTarget;
+    }
+    return ok;
+}
+
 // Keeps every timing so the ratios can be printed after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -291,13 +386,15 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // The cases run above, side by side. The activities' engine frames run their game rules
+    // too, which their bare worlds only imitate: those ratios are watched, not held to the
+    // target.
     void printRatios() const {
-        std::printf("\nengine / bare Box2D, CPU time per frame (median of runs); target <= %.2f\n", kTarget);
-        for (const char* c : {"Platforms", "StackAsleep", "StackAwake", "Cedar", "RunnerFast"}) {
+        std::printf("\nengine / bare Box2D, CPU time per frame of the cases above (median of runs)\n");
+        for (const char* c : {"Platforms", "StackAsleep", "StackAwake", "Cedar", "RunnerFast", "Ships", "PocketRain"}) {
             double e = median(std::string(c) + "_Engine"), b = median(std::string(c) + "_Bare");
             if (e <= 0 || b <= 0) continue;
-            std::printf("  %-12s engine %9.2f us   bare %9.2f us   ratio %5.2f  %s\n", c, e, b, e / b,
-                        e / b <= kTarget ? "ok" : "OVER");
+            std::printf("  %-12s engine %9.2f us   bare %9.2f us   ratio %5.2f\n", c, e, b, e / b);
         }
     }
 
@@ -319,11 +416,28 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Our own options first: --ratios-only skips the cases, --rounds=N sets the rounds.
+    bool ratiosOnly = false;
+    int rounds = 301;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--ratios-only")
+            ratiosOnly = true;
+        else if (a.rfind("--rounds=", 0) == 0 && std::atoi(a.c_str() + 9) > 0)
+            rounds = std::atoi(a.c_str() + 9);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    if (!ratiosOnly) {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatios();
+    }
+    const bool met = printTargetRatios(rounds);
     benchmark::Shutdown();
-    return 0;
+    return met ? 0 : 3;
 }
