@@ -798,9 +798,13 @@ void PhysicsWorld::step(float dt) {
         moved.push_back(id);
     }
     w.moves.clear();
-    w.stepping = true;
-    w.world.Step(h, kVelocityIterations, kPositionIterations);
-    w.stepping = false;
+    // With every body asleep and nothing touched since the last step, Box2D's step would
+    // only walk the sleeping contacts and change nothing: the step follows what changed.
+    if (w.stirred || !w.awakeAfter.empty() || !moved.empty()) {
+        w.stepping = true;
+        w.world.Step(h, kVelocityIterations, kPositionIterations);
+        w.stepping = false;
+    }
     // Gravity, contacts and Box2D's per-step travel cap can leave the body short; finish
     // the move exactly before the trigger pass looks at positions.
     for (BodyId id : moved) {

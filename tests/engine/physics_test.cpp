@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -65,6 +66,43 @@ TEST(PhysicsBody, DynamicBodyFallsUnderGravity) {
     EXPECT_NEAR(w.velocity(ball.body).y, -9.81f, 1e-3f);
     EXPECT_NEAR(w.position(ball.body).y, 100 - 9.81f * kDt * kDt * 60 * 61 / 2, 2e-3f);
     EXPECT_NEAR(w.position(ball.body).x, 0, 1e-6f);
+}
+
+// A world whose bodies have all gone to sleep is not stepped until something touches
+// it: every way of touching it must still wake what it concerns.
+TEST(PhysicsBody, ASleepingWorldWakesForEveryChange) {
+    using Stir = std::function<void(PhysicsWorld&, const Made& ground, const Made& crate)>;
+    const std::vector<std::pair<const char*, Stir>> stirs = {
+        {"velocity", [](PhysicsWorld& w, const Made&, const Made& c) { w.setVelocity(c.body, {3, 0}); }},
+        {"impulse", [](PhysicsWorld& w, const Made&, const Made& c) { w.addImpulse(c.body, {0, 5}); }},
+        {"force", [](PhysicsWorld& w, const Made&, const Made& c) { w.addForce(c.body, {0, 400}); }},
+        {"spin", [](PhysicsWorld& w, const Made&, const Made& c) { w.setAngularVelocity(c.body, 90); }},
+        {"move", [](PhysicsWorld& w, const Made&, const Made& c) { w.movePosition(c.body, {1, 0.5f}); }},
+        {"ground placed away", [](PhysicsWorld& w, const Made& g, const Made&) { w.setTransform(g.body, {0, -5}, 0); }},
+        {"ground destroyed", [](PhysicsWorld& w, const Made& g, const Made&) { w.destroyBody(g.body); }},
+        {"ground switched off", [](PhysicsWorld& w, const Made& g, const Made&) { w.setBodyEnabled(g.body, false); }},
+        {"ground's collider off", [](PhysicsWorld& w, const Made& g, const Made&) { w.setColliderEnabled(g.collider, false); }},
+        {"ground's collider gone", [](PhysicsWorld& w, const Made& g, const Made&) { w.removeCollider(g.collider); }},
+        {"ground shrunk", [](PhysicsWorld& w, const Made& g, const Made&) { w.replaceShape(g.collider, box({20, 0.2f})); }},
+        {"something dropped on it",
+         [](PhysicsWorld& w, const Made&, const Made&) { add(w, BodyType::Dynamic, {0.3f, 1.6f}, box()); }},
+    };
+    for (const auto& [what, stir] : stirs) {
+        SCOPED_TRACE(what);
+        PhysicsWorld w;
+        const Made ground = add(w, BodyType::Static, {0, -0.5f}, box({20, 1}));
+        const Made crate = add(w, BodyType::Dynamic, {0, 0.5f}, box());
+        run(w, 240);
+        ASSERT_FALSE(w.awake(crate.body));
+        const Vec2 rest = w.position(crate.body);
+        const float restAngle = w.angleDeg(crate.body);
+        run(w, 30);
+        EXPECT_EQ(w.position(crate.body), rest) << "asleep, it stays exactly where it was";
+        stir(w, ground, crate);
+        run(w, 1);
+        const Vec2 now = w.position(crate.body);
+        EXPECT_TRUE(now != rest || w.angleDeg(crate.body) != restAngle) << now.x << "," << now.y;
+    }
 }
 
 TEST(PhysicsBody, KinematicVelocityMovesAndAnglesAreDegrees) {
