@@ -54,15 +54,20 @@ TEST_F(FrameScenesTest, HomeMapLaysOnePickerBesideEachStarAlongTheRoad) {
         EXPECT_NE(picker.audio, nullptr);
         icons.insert(picker.sprite->sprite.name);
         // The road goes on from the last stop to the next one nearby, never across the map.
-        if (k > 0) EXPECT_LT(dist(picker.position(), picks[size_t(k - 1)]->position()), 3.5f);
+        if (k > 0) {
+            EXPECT_LT(dist(picker.position(), picks[size_t(k - 1)]->position()), 3.5f);
+        }
 
         // Its own star stands right by it, nearer than any other star.
         GameObject& star = *keeper.accomplishedScenes[size_t(k)];
         ASSERT_NE(star.sprite, nullptr);
         const float own = dist(picker.position(), star.position());
         EXPECT_LT(own, 1.2f);
-        for (int j = 0; j < kActivityCount; ++j)
-            if (j != k) EXPECT_LT(own, dist(picker.position(), keeper.accomplishedScenes[size_t(j)]->position())) << j;
+        for (int j = 0; j < kActivityCount; ++j) {
+            if (j != k) {
+                EXPECT_LT(own, dist(picker.position(), keeper.accomplishedScenes[size_t(j)]->position())) << j;
+            }
+        }
 
         for (GameObject* o : {&picker, &star}) {
             Vec3 p = o->position();

@@ -112,7 +112,9 @@ TEST_F(FindInDark, TheVersePiecesCountDownToTheWinOnce) {
         EXPECT_TRUE(p.destination->activeSelf());
         dropAt(piece, p.destination->position());
         EXPECT_EQ(control().counter, k == 5 ? -1 : 5 - k);
-        if (k < 5) EXPECT_TRUE(p.nextDestination->activeSelf());
+        if (k < 5) {
+            EXPECT_TRUE(p.nextDestination->activeSelf());
+        }
     }
     // The last piece's next place is its own: nothing new is shown for it.
     EXPECT_TRUE(mainSceneStarsScript::completedLevels[19]);
