@@ -145,6 +145,7 @@ public:
     PhysicsWorld& physics() { return bridge_.world(); }
     const PhysicsWorld& physics() const { return bridge_.world(); }
     AssetCatalog& assets() { return assets_; }
+    const AssetCatalog& assets() const { return assets_; }
     // "" or why the catalogue of pictures and sounds could not be read.
     const std::string& assetsError() const { return assetsError_; }
     // "" or what makes the game unusable from the start: the catalogue, or a scenes folder

@@ -60,6 +60,8 @@ class SceneMark {
     bool first_ = true;
 };
 
+const char* const kKnob = "ui-joystick-knob";
+
 // The pictures a scene can show, at the sizes they are drawn: those of its active objects
 // (shown at once) into now, those of hidden objects and templates into later.
 void wantsOf(const Engine& e, const Viewport& vp, std::vector<Textures::Want>& now,
@@ -84,6 +86,9 @@ void wantsOf(const Engine& e, const Viewport& vp, std::vector<Textures::Want>& n
                 float w = std::fabs(o.image->size.x * sc.x) * vp.scale,
                       h = std::fabs(o.image->size.y * sc.y) * vp.scale;
                 if (w >= 1 && h >= 1) wants.push_back({o.image->sprite.name, w, h});
+                // The on-screen joystick's knob, at the size the renderer draws it.
+                if (o.image->virtualControl == "joystick" && e.assets().picture(kKnob))
+                    wants.push_back({kKnob, std::min(w, h) * 0.5f, std::min(w, h) * 0.5f});
             }
         }
 }
