@@ -323,6 +323,17 @@ int runWindowed(const Options& opts) {
         return failed ? 1 : shot;
     }
 
+#if defined(__linux__) && !defined(__ANDROID__)
+    // The game takes no typed text, so X's table of compose keys (half a megabyte, read a
+    // character at a time while SDL starts) is left unread, unless the player has their own.
+    // Set before any thread starts, as the environment is no place for races.
+    if (!std::getenv("XCOMPOSEFILE")) {
+        const char* home = std::getenv("HOME");
+        std::error_code ec;
+        if (!home || !std::filesystem::exists(std::string(home) + "/.XCompose", ec))
+            setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
+#endif
     // The game is made, its first scene loaded and the fonts opened while SDL starts.
     struct Made {
         std::unique_ptr<Engine> engine;
