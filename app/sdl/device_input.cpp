@@ -295,9 +295,12 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
 
     raw.virtualAxes = pad.axes();
     raw.virtualButtonsHeld = pad.buttons();
+    // The shake key's picture held on the screen shakes as the key does; the scene reads it
+    // from the accelerometer only, never as a button.
+    bool shakePictureHeld = raw.virtualButtonsHeld.erase(kShakeControl) > 0;
 
     // The accelerometer: the emulation while it is used, else a real sensor, else flat.
-    if (shakeHeld_) shake_ = kShakeSeconds;
+    if (shakeHeld_ || shakePictureHeld) shake_ = kShakeSeconds;
     if (shake_ > 0) {
         shake_ -= dt;
         ++shakeStep_;

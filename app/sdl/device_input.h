@@ -1,7 +1,8 @@
 #pragma once
 // What the player does, from SDL events to the engine's RawInput: the mouse (held, it is
 // finger 0), touches, keys, game controllers, the accelerometer, and on a desktop the tilt
-// and shake emulation (hold T and move the mouse; K shakes).
+// and shake emulation (hold T and move the mouse; K, or the on-screen control "shake",
+// shakes).
 #include <SDL.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class DeviceInput {
     static constexpr float kKeyTilt = 0.5f;      // g of tilt an arrow key gives
     static constexpr float kKeyTiltRate = 2.5f;  // g a second it eases by
     static constexpr int kRightButtonFinger = 1000;  // beyond any touch's number
+    static constexpr const char* kShakeControl = "shake";
 
     DeviceInput();
     ~DeviceInput();

@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen controls of the virtual input layer. A scene shows them as UI images with
 // "virtual": "joystick" (the axes "Horizontal" and "Vertical") or "virtual": NAME (a button,
-// for example "Jump" or "Fire1"). A finger (or the held mouse) that comes down on one
+// for example "Jump" or "Fire1"; "shake" is the desktop's shake key, which shakes the
+// emulated accelerometer instead). A finger (or the held mouse) that comes down on one
 // belongs to it until lifted and is kept from the engine's pointer, so steering never
 // presses the world underneath. No SDL here: the rules are tested headless.
 #include <cstdint>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/game.h"
+
 namespace sp::test {
 namespace {
 
@@ -143,6 +145,47 @@ TEST(DeviceInput, TheArrowKeysLevelShowsOnlyWhereTheSceneReadsTheTilt) {
     in.handle(keyDown(SDLK_t, SDL_SCANCODE_T), vp, 1);
     in.frame(pad, {}, 1.f / 60);
     EXPECT_EQ(in.indicatorAlpha(), 1.f);
+}
+
+// At a desktop the spider scene's picture of the K key shakes as the key does: a click on it
+// brings the web down, a click beside it does not, and the scene never sees the click.
+TEST(DeviceInput, AClickOnTheShakeKeysPictureShakesAsTheKeyDoes) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    EngineOptions o;
+    o.scenesDir = std::string(STARPATH_SOURCE_DIR) + "/scenes";
+    o.assetsDir = std::string(STARPATH_SOURCE_DIR) + "/assets";
+    for (bool onPicture : {false, true}) {
+        SCOPED_TRACE(onPicture);
+        Engine engine(gameRegistry(), o);
+        engine.console().setSink(nullptr);
+        ASSERT_EQ(engine.loadScene(26), "");
+        DeviceInput in;
+        VirtualPad pad;
+        const float dt = 1.f / 60;
+        auto frame = [&] {
+            RawInput raw = in.frame(pad, VirtualPad::controlsOf(engine), dt);
+            engine.setInput(raw);
+            engine.tick(dt);
+            return raw;
+        };
+        if (frame().accelerometer) GTEST_SKIP() << "a real sensor: the picture is not shown";
+        auto controls = VirtualPad::controlsOf(engine);
+        ASSERT_EQ(controls.size(), 1u);
+        ASSERT_EQ(controls[0].name, "shake");
+        Vec2 at = onPicture ? controls[0].centre : controls[0].centre - Vec2{250, 0};
+        // A click quicker than a frame.
+        in.handle(mouse(SDL_MOUSEBUTTONDOWN, int(at.x), int(at.y)), vp, 1);
+        in.handle(mouse(SDL_MOUSEBUTTONUP, int(at.x), int(at.y)), vp, 1);
+        RawInput raw = frame();
+        EXPECT_EQ(raw.fingers.empty(), onPicture);
+        EXPECT_TRUE(raw.virtualButtonsHeld.empty());
+        Vec3 a = raw.acceleration;
+        EXPECT_EQ(a.x * a.x + a.y * a.y + a.z * a.z >= 5, onPicture);
+        EXPECT_EQ(engine.find("web")->animator->getBool("fall"), onPicture);
+        // The shake dies down as the key's does once let go.
+        for (int i = 0; i < 30; ++i) raw = frame();
+        EXPECT_EQ(raw.acceleration, (Vec3{0, 0, -1}));
+    }
 }
 
 TEST(DeviceInput, TheEngineTellsWhetherTheTiltWasReadSinceTheLastFrame) {
