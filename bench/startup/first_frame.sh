@@ -29,5 +29,8 @@ for ((i = 0; i < runs; i++)); do
   ours+=("$(first_ms "${game[@]}")")
 done
 b=$(printf '%s\n' "${bare[@]}" | median); g=$(printf '%s\n' "${ours[@]}" | median)
+# The aim: the game's first frame within 1.3 times the bare program's.
 awk -v b="$b" -v g="$g" -v s="$scene" -v a="${SDL_AUDIODRIVER:-default}" 'BEGIN {
-  printf "first frame, scene %s, audio driver %s: bare SDL %d ms, game %d ms, ratio %.2f\n", s, a, b, g, g / b }'
+  r = g / b
+  printf "first frame, scene %s, audio driver %s: bare SDL %d ms, game %d ms, ratio %.2f (target <= 1.30: %s)\n",
+         s, a, b, g, r, (r <= 1.30 ? "ok" : "OVER") }'
