@@ -3,21 +3,12 @@
 #include <SDL_image.h>
 
 #include <string>
-#include <type_traits>
+
+#include "app/sdl/late_library.h"
 
 namespace sp::front {
 
 namespace {
-
-#if defined(_WIN32)
-const char* const kImageFile = "SDL2_image.dll";
-#elif defined(__APPLE__)
-const char* const kImageFile = "libSDL2_image-2.0.0.dylib";
-#elif defined(__ANDROID__)
-const char* const kImageFile = "libSDL2_image.so";
-#else
-const char* const kImageFile = "libSDL2_image-2.0.so.0";
-#endif
 
 struct ImageLibrary {
     decltype(&IMG_Load) Load = nullptr;
@@ -28,17 +19,10 @@ struct ImageLibrary {
 const ImageLibrary& image() {
     static const ImageLibrary lib = [] {
         ImageLibrary m;
-        void* so = SDL_LoadObject(kImageFile);
-        if (!so) {
-            m.why = std::string("cannot load ") + kImageFile + ": " + SDL_GetError();
-            return m;
-        }
-        auto get = [&](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(SDL_LoadFunction(so, name));
-            if (!f && m.why.empty()) m.why = std::string(kImageFile) + " has no " + name;
-        };
-        get(m.Load, "IMG_Load");
-        get(m.SavePNG, "IMG_SavePNG");
+        LateLibrary so("SDL2_image");
+        so.get(m.Load, "IMG_Load");
+        so.get(m.SavePNG, "IMG_SavePNG");
+        m.why = so.why();
         return m;
     }();
     return lib;

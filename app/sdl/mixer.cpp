@@ -8,8 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <thread>
-#include <type_traits>
 
+#include "app/sdl/late_library.h"
 #include "app/sdl/synth.h"
 
 namespace sp::front {
@@ -36,43 +36,25 @@ struct MixerLibrary {
     std::string why;  // empty once every function is there
 };
 
-#if defined(_WIN32)
-const char* const kMixerFile = "SDL2_mixer.dll";
-#elif defined(__APPLE__)
-const char* const kMixerFile = "libSDL2_mixer-2.0.0.dylib";
-#elif defined(__ANDROID__)
-const char* const kMixerFile = "libSDL2_mixer.so";
-#else
-const char* const kMixerFile = "libSDL2_mixer-2.0.so.0";
-#endif
-
 // Loaded once, by the first open(); a MixerAudio exists only once it was found whole.
 const MixerLibrary& mix() {
     static const MixerLibrary lib = [] {
         MixerLibrary m;
-        void* so = SDL_LoadObject(kMixerFile);
-        if (!so) {
-            m.why = std::string("cannot load ") + kMixerFile + " (" + SDL_GetError() + ")";
-            return m;
-        }
-        auto get = [&](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(SDL_LoadFunction(so, name));
-            if (!f && m.why.empty()) m.why = std::string(kMixerFile) + " has no " + name;
-        };
-        get(m.OpenAudio, "Mix_OpenAudio");
-        get(m.CloseAudio, "Mix_CloseAudio");
-        get(m.AllocateChannels, "Mix_AllocateChannels");
-        get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-        get(m.LoadWAV, "Mix_LoadWAV");
-        get(m.FreeChunk, "Mix_FreeChunk");
-        get(m.PlayChannel, "Mix_PlayChannel");
-        get(m.HaltChannel, "Mix_HaltChannel");
-        get(m.Playing, "Mix_Playing");
-        get(m.Volume, "Mix_Volume");
-        get(m.MasterVolume, "Mix_MasterVolume");
-        get(m.Pause, "Mix_Pause");
-        get(m.Resume, "Mix_Resume");
-        // Kept loaded for the rest of the run: the mixer's own threads run its code.
+        LateLibrary so("SDL2_mixer");
+        so.get(m.OpenAudio, "Mix_OpenAudio");
+        so.get(m.CloseAudio, "Mix_CloseAudio");
+        so.get(m.AllocateChannels, "Mix_AllocateChannels");
+        so.get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+        so.get(m.LoadWAV, "Mix_LoadWAV");
+        so.get(m.FreeChunk, "Mix_FreeChunk");
+        so.get(m.PlayChannel, "Mix_PlayChannel");
+        so.get(m.HaltChannel, "Mix_HaltChannel");
+        so.get(m.Playing, "Mix_Playing");
+        so.get(m.Volume, "Mix_Volume");
+        so.get(m.MasterVolume, "Mix_MasterVolume");
+        so.get(m.Pause, "Mix_Pause");
+        so.get(m.Resume, "Mix_Resume");
+        m.why = so.why();
         return m;
     }();
     return lib;
