@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/sdl/renderer.h"
-#include "app/sdl/virtual_pad.h"
 #include "engine/input.h"
+#include "media/virtual_pad.h"
 
 namespace sp::front {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/sdl/late_library.h"
-#include "app/sdl/synth.h"
+#include "media/synth.h"
 
 namespace sp::front {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <map>
 
-#include "app/sdl/draw_list.h"
 #include "app/sdl/textures.h"
-#include "app/sdl/virtual_pad.h"
+#include "media/draw_list.h"
+#include "media/virtual_pad.h"
 
 namespace sp::front {
 

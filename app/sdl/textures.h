@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/sdl/fonts.h"
-#include "app/sdl/picture_cache.h"
 #include "engine/assets.h"
+#include "media/picture_cache.h"
 
 namespace sp::front {
 

@@ -19,14 +19,14 @@
 #include "app/deferred_audio.h"
 #include "app/scenario.h"
 #include "app/sdl/device_input.h"
-#include "app/sdl/draw_list.h"
 #include "app/sdl/fonts.h"
 #include "app/sdl/image_files.h"
 #include "app/sdl/mixer.h"
 #include "app/sdl/renderer.h"
 #include "app/sdl/textures.h"
-#include "app/sdl/virtual_pad.h"
 #include "app/session.h"
+#include "media/draw_list.h"
+#include "media/virtual_pad.h"
 
 namespace sp {
 

@@ -7,8 +7,8 @@
 
 #include "app/sdl/fonts.h"
 #include "app/sdl/image_files.h"
-#include "app/sdl/picture.h"
 #include "engine/assets.h"
+#include "media/picture.h"
 
 int main(int argc, char** argv) {
     if (argc < 5) {

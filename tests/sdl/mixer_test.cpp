@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "tests/sdl/front_fixture.h"
+#include "tests/media/front_fixture.h"
 
 namespace sp::front {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/sdl/fonts.h"
 #include "app/sdl/textures.h"
-#include "tests/sdl/front_fixture.h"
+#include "tests/media/front_fixture.h"
 
 namespace sp::front {
 namespace {

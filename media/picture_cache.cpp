@@ -1,4 +1,4 @@
-#include "app/sdl/picture_cache.h"
+#include "media/picture_cache.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Drawn pictures kept on disk: the same description and size read back byte for byte;
 // anything else, or a damaged file, is a miss; a cache that cannot be written is said once.
-#include "app/sdl/picture_cache.h"
+#include "media/picture_cache.h"
 
 #include <gtest/gtest.h>
 

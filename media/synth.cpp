@@ -1,6 +1,6 @@
-#include "app/sdl/synth.h"
+#include "media/synth.h"
 
-#include "app/sdl/desc_reader.h"
+#include "media/desc_reader.h"
 #include "engine/assets.h"
 #include "engine/files.h"
 

@@ -1,9 +1,9 @@
 // What a frame shows and in which order: the draw list built from the engine's scene.
-#include "app/sdl/draw_list.h"
+#include "media/draw_list.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/sdl/front_fixture.h"
+#include "tests/media/front_fixture.h"
 
 namespace sp::test {
 namespace {

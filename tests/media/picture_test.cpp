@@ -1,5 +1,5 @@
 // The picture rasteriser: shapes, layers, glyph layers, and what bad descriptions do.
-#include "app/sdl/picture.h"
+#include "media/picture.h"
 
 #include <gtest/gtest.h>
 

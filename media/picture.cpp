@@ -1,6 +1,6 @@
-#include "app/sdl/picture.h"
+#include "media/picture.h"
 
-#include "app/sdl/desc_reader.h"
+#include "media/desc_reader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/sdl/virtual_pad.h"
+#include "media/virtual_pad.h"
 
 #include <algorithm>
 #include <cmath>

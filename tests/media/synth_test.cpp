@@ -1,5 +1,5 @@
 // The sound synthesiser: lengths, loudness, loops, notes, and what bad descriptions do.
-#include "app/sdl/synth.h"
+#include "media/synth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/sdl/draw_list.h"
+#include "media/draw_list.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The on-screen controls: which fingers they take and what they report.
-#include "app/sdl/virtual_pad.h"
+#include "media/virtual_pad.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/sdl/front_fixture.h"
+#include "tests/media/front_fixture.h"
 
 namespace sp::test {
 namespace {

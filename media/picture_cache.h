@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/sdl/picture.h"
+#include "media/picture.h"
 
 namespace sp::front {
 
