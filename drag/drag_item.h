@@ -5,6 +5,8 @@
 // it differs, and a few virtual hooks hold its own press and placement actions.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "frame/effects.h"
@@ -82,6 +84,9 @@ class DragItem : public Behaviour {
     AudioClip putSound;
     AudioClip returnSound;
     ObjRef controlGameObject;
+    // Items of one class that look the same carry the same name here: each fits any of
+    // their places still free, so a child need not tell them apart. Empty: its own place only.
+    std::string alike;
 
     void sceneStart() override {
         _startPosition = gameObject().position();
@@ -106,7 +111,7 @@ class DragItem : public Behaviour {
         if constexpr (T.live != Live::None && (T.scales || T.showsPlace)) {
             if (!isLive() || dragged) return;
             if constexpr (T.scales) gameObject().setScale(initialScale);
-            if constexpr (T.showsPlace) destination->setActive(false);
+            if constexpr (T.showsPlace) showPlaces(false);
         }
     }
 
@@ -137,6 +142,7 @@ class DragItem : public Behaviour {
         _offsetToMouse = {0, 0, 0};
         bool placed = false;
         if constexpr (T.snap != Snap::None) {
+            takeNearestAlikePlace();
             placed = snapTest();
             if (placed)
                 onPlaced();
@@ -156,12 +162,27 @@ class DragItem : public Behaviour {
         if constexpr (!T.fliesBack) return;
         gameObject().setPosition(_startPosition);
         if constexpr (T.scales) gameObject().setScale(initialScale);
-        if constexpr (T.showsPlace) destination->setActive(false);
+        if constexpr (T.showsPlace) showPlaces(false);
     }
 
     // The 3D distance to the place, as the snap test measures it.
     float distanceToPlace() const {
         return dragDistance(gameObject().position(), destination->position());
+    }
+
+    // Not yet placed: its place is still free for it or for a look-alike.
+    bool placeFree() const { return enabled && enabledItem; }
+
+    // This item and the look-alikes whose places are still free.
+    std::vector<Self*> freeAlikes() {
+        std::vector<Self*> out{static_cast<Self*>(this)};
+        if (alike.empty()) return out;
+        for (auto& o : engine().objects()) {
+            Self* s = o->template tryBehaviour<Self>();
+            if (s && s != this && s->alike == alike && s->placeFree() && !o->isTemplate)
+                out.push_back(s);
+        }
+        return out;
     }
 
   protected:
@@ -191,6 +212,11 @@ class DragItem : public Behaviour {
         if constexpr (T.scales) gameObject().setScale(bigScale);
     }
     void snap() { gameObject().setPosition(destination->position()); }
+    // The places this item may go to while it is held, or hidden again: its own, and those
+    // still free of its look-alikes (the one it fills stays as the member leaves it).
+    void showPlaces(bool shown) {
+        for (Self* s : freeAlikes()) s->destination->setActive(shown);
+    }
     void sparkleAt(Vec3 p) { controlGameObject->behaviour<particleSystemScript>().playPs(p); }
     void playPut() { playClip(audioS, putSound); }
     void deadByBehaviour() { enabled = false; }
@@ -201,6 +227,19 @@ class DragItem : public Behaviour {
     }
 
   private:
+    // Let go nearer to a free place of a look-alike than to its own, the item takes that
+    // place and the look-alike takes the item's, so every place still gets one item.
+    void takeNearestAlikePlace() {
+        if (alike.empty() || !placeFree()) return;
+        Self* nearest = nullptr;
+        float best = distanceToPlace();
+        for (Self* s : freeAlikes()) {
+            if (s == this || s->dragged) continue;
+            float d = dragDistance(gameObject().position(), s->destination->position());
+            if (d < best) best = d, nearest = s;
+        }
+        if (nearest) std::swap(destination, nearest->destination);
+    }
     // How far inside the picture's edges an item let go past them comes to rest.
     static constexpr float kViewInset = 0.8f;
     void keepInView() {
@@ -260,6 +299,7 @@ class DragFields {
     DragFields& returnSound() { return own(SP_MEMBER(Self, returnSound)); }
     DragFields& clips() { return carrySound().putSound().returnSound(); }
     DragFields& control() { return own(SP_MEMBER(Self, controlGameObject)); }
+    DragFields& alike() { return own(SP_MEMBER(Self, alike)); }
     template <class M>
     DragFields& method(const char* name, M fn) {
         c_.method(name, fn);

@@ -85,7 +85,8 @@ void dragPieceScript::describe(ClassInfo<dragPieceScript>& c) {
         .audio()
         .clips()
         .own(SP_MEMBER(T, xOfInitialScale))
-        .own(SP_MEMBER(T, yOfInitialScale));
+        .own(SP_MEMBER(T, yOfInitialScale))
+        .alike();
 }
 
 void dragPieceScript::onStart() {
@@ -93,14 +94,14 @@ void dragPieceScript::onStart() {
 }
 
 void dragPieceScript::onPress() {
-    destination->setActive(true);
+    showPlaces(true);
     carry();
 }
 
 void dragPieceScript::onPlaced() {
     enabledItem = false;
     snap();
-    destination->setActive(false);
+    showPlaces(false);
     auto& p = plane->behaviour<PlaneScript>();
     p.counter -= 1;
     p.moveparts = true;
@@ -258,19 +259,20 @@ void newPartsSchoolDragScript::describe(ClassInfo<newPartsSchoolDragScript>& c) 
         .clips()
         .control()
         .own(SP_MEMBER(T, xOfInitialScale))
-        .own(SP_MEMBER(T, yOfInitialScale));
+        .own(SP_MEMBER(T, yOfInitialScale))
+        .alike();
 }
 
 void newPartsSchoolDragScript::onPress() {
     recordStart();
-    destination->setActive(true);
+    showPlaces(true);
     carry();
 }
 
 void newPartsSchoolDragScript::onPlaced() {
     enabledItem = false;
     snap();
-    destination->setActive(false);
+    showPlaces(false);
     controlGameObject->behaviour<schoolMainScript>().counterOfNewParts -= 1;
     playPut();
     disableCollider();
@@ -290,17 +292,20 @@ void plantingTreeScript::describe(ClassInfo<plantingTreeScript>& c) {
         .clips()
         .control()
         .own(SP_MEMBER(T, xOfFinalScale))
-        .own(SP_MEMBER(T, yOfFinalScale));
+        .own(SP_MEMBER(T, yOfFinalScale))
+        .alike();
 }
 
 void plantingTreeScript::onPress() {
     recordStart();
+    showPlaces(true);
     carry();
 }
 
 void plantingTreeScript::onPlaced() {
     enabledItem = false;
     snap();
+    showPlaces(false);
     controlGameObject->behaviour<mainForestScript>().treeCounter -= 1;
     playPut();
     disableCollider();

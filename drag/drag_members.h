@@ -35,7 +35,7 @@ inline constexpr DragTraits kNewPartsSchool{
     .showsPlace = true};
 inline constexpr DragTraits kPlantingTree{
     .scales = true, .restX = 0.5f, .restY = 0.5f, .live = Live::EnabledItem, .guard = true,
-    .layerSwitch = true};
+    .layerSwitch = true, .showsPlace = true};
 inline constexpr DragTraits kRose{
     .scales = true, .restX = 0.65f, .restY = 0.65f, .carriedX = 1.2f, .carriedY = 1.2f,
     .live = Live::EnabledItem, .guard = true};
@@ -73,7 +73,7 @@ class dragPictureScript : public DragItem<dragPictureScript, kDragPicture> {
     void onPlaced() override;
 };
 
-// A piece of the plane; its place shows while it is held.
+// A piece of the plane; its place (or those of its look-alikes still free) shows while it is held.
 class dragPieceScript : public DragItem<dragPieceScript, kDragPiece> {
   public:
     ObjRef plane;
@@ -168,7 +168,7 @@ class newPartsSchoolDragScript : public DragItem<newPartsSchoolDragScript, kNewP
     void onPlaced() override;
 };
 
-// A tree onto its spot; it grows to its final size when touched.
+// A tree onto its spot; it grows to its final size when touched, and its spot shows while held.
 class plantingTreeScript : public DragItem<plantingTreeScript, kPlantingTree> {
   public:
     float xOfFinalScale = 1;

@@ -312,6 +312,74 @@ TEST_F(DragMemberActions, TreeKeepsItsFinalSizeOncePlanted) {
     EXPECT_FALSE(obj("item").collider->enabled());
 }
 
+// Look-alike items: the members whose scenes hold identical pieces (trees, windows, wheels).
+const char* const kAlikeMembers[] = {"plantingTreeScript", "newPartsSchoolDragScript",
+                                     "dragPieceScript"};
+
+TEST_F(DragMemberActions, LookAlikesTakeAnyFreePlaceAndEachPlaceStillGetsOne) {
+    for (const char* cls : kAlikeMembers) {
+        SCOPED_TRACE(cls);
+        Member m = member(cls);
+        m.own["alike"] = "same";
+        loadMember(m, {}, 1);
+        Vec3 twinPlace = obj("twinPlace0").position();
+        int before = placements(m);
+
+        letGoAt(m, twinPlace);  // the twin's place, the nearest one
+        EXPECT_EQ(pos(), twinPlace);
+        EXPECT_TRUE(dead(m));
+        EXPECT_EQ(placements(m), before - 1);
+
+        // That place is filled: the twin flies back from it and fits the other one.
+        Vec3 twinStart = obj("twin0").position();
+        letGoTwinAt(twinPlace + Vec3{0.2f, 0, 0});
+        EXPECT_EQ(obj("twin0").position(), twinStart);
+        letGoTwinAt(kPlace + Vec3{0.3f, 0, 0});
+        EXPECT_EQ(obj("twin0").position(), kPlace);
+        EXPECT_EQ(placements(m), before - 2);
+    }
+}
+
+TEST_F(DragMemberActions, ItemsThatDifferKeepTheirOwnPlace) {
+    for (const char* cls : kAlikeMembers)
+        for (json names : {json::array({"", ""}), json::array({"same", "other"})}) {
+            SCOPED_TRACE(std::string(cls) + " " + names.dump());
+            Member m = member(cls);
+            m.own["alike"] = names[0];
+            loadMember(m, {}, 1, {{"alike", names[1]}});
+            int before = placements(m);
+            letGoAt(m, obj("twinPlace0").position());
+            EXPECT_EQ(pos(), kStart);
+            EXPECT_EQ(placements(m), before);
+        }
+}
+
+TEST_F(DragMemberActions, AHeldLookAlikeShowsEveryFreePlaceOfItsKind) {
+    for (const char* cls : kAlikeMembers) {
+        SCOPED_TRACE(cls);
+        Member m = member(cls);
+        m.own["alike"] = "same";
+        loadMember(m, kHiddenPlace, 2);
+        press(kStart);
+        EXPECT_TRUE(obj("place").activeSelf());
+        EXPECT_TRUE(obj("twinPlace0").activeSelf());
+        EXPECT_TRUE(obj("twinPlace1").activeSelf());
+        release();
+        EXPECT_FALSE(obj("place").activeSelf() || obj("twinPlace0").activeSelf() ||
+                     obj("twinPlace1").activeSelf());
+
+        // The first twin goes onto the item's own place: what shows next is what is left.
+        letGoTwinAt(kPlace);
+        press(kStart);
+        EXPECT_FALSE(obj("place").activeSelf());
+        EXPECT_TRUE(obj("twinPlace0").activeSelf());
+        EXPECT_TRUE(obj("twinPlace1").activeSelf());
+        carryTo({-6, 3, 0});
+        release();  // flown back: nothing shows
+        EXPECT_FALSE(obj("twinPlace0").activeSelf() || obj("twinPlace1").activeSelf());
+    }
+}
+
 TEST_F(DragMemberActions, MissingControlObjectStopsThePlacementWithOneLine) {
     Member m = member("schoolDragScript");
     m.own["controlGameObject"] = nullptr;

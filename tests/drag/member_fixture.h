@@ -215,8 +215,11 @@ class DragMembers : public SceneTest {
 
     // One item of the member at kStart, its place at kPlace, and every object a member
     // may name. Controllers without a scene of their own here are present but disabled.
-    // `changes` adjusts objects by id, e.g. {"place": {"active": false}}.
-    void loadMember(const Member& m, json changes = json::object()) {
+    // `changes` adjusts objects by id, e.g. {"place": {"active": false}}. `twins` more items
+    // like it stand below it ("twin0", ...), each with its own place ("twinPlace0", ...)
+    // right of kPlace, shown or hidden as "place" is; `twinFields` change their fields.
+    void loadMember(const Member& m, json changes = json::object(), int twins = 0,
+                    json twinFields = json::object()) {
         const ClassInfoBase* info = gameRegistry().find(m.cls);
         ASSERT_NE(info, nullptr) << m.cls;
         json fields = m.own;
@@ -261,6 +264,19 @@ class DragMembers : public SceneTest {
                         {{"id", "handle"}},
                         {{"id", "binoculars"}},
                         {{"id", "cars"}}};
+        for (int i = 0; i < twins; ++i) {
+            std::string n = std::to_string(i);
+            json twin = item, place = objects[2];
+            twin["id"] = "twin" + n;
+            twin["position"] = {kStart.x, kStart.y - 2.5f * float(i + 1), kStart.z};
+            twin["behaviours"][0]["fields"]["destination"] = "twinPlace" + n;
+            twin["behaviours"][0]["fields"].update(twinFields);
+            place["id"] = "twinPlace" + n;
+            place["position"] = {kPlace.x + 2.5f * float(i + 1), kPlace.y, kPlace.z};
+            if (changes.contains("place")) place.update(changes["place"]);
+            objects.push_back(twin);
+            objects.push_back(place);
+        }
         for (auto& o : objects)
             if (changes.contains(o["id"].get<std::string>()))
                 for (auto& [k, v] : changes[o["id"].get<std::string>()].items()) o[k] = v;
@@ -282,6 +298,18 @@ class DragMembers : public SceneTest {
         obj("item").setPosition(at);
         if (m.cls == "roseScript") correctPlaceToPlantScript::plant = true;
         release();
+    }
+    // The same for the first twin.
+    void letGoTwinAt(Vec3 at) {
+        grab("twin0");
+        carryTo(at);
+        obj("twin0").setPosition(at);
+        release();
+    }
+    // The count each placement steps, as the member's first effect names it.
+    int placements(const Member& m) {
+        const Effect& e = m.effects.at(0);
+        return int(field(e.object, e.cls, e.field).get<float>());
     }
 };
 
