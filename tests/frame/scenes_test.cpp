@@ -98,5 +98,22 @@ TEST_F(FrameScenesTest, NoControlOnTheHomeMapCoversAPickerOrAStar) {
     EXPECT_EQ(controls, 3);  // back, mute and the joystick: the check saw them all
 }
 
+// A child who cannot read is told what to do: every activity speaks within its first two
+// seconds (its own voice, not just a jingle).
+TEST_F(FrameScenesTest, EveryActivitySpeaksItsInstructionAtTheStart) {
+    for (int index = 2; index < 2 + kActivityCount; ++index) {
+        SCOPED_TRACE(index);
+        takeSounds();
+        loadRealScene(index);
+        seconds(2);
+        std::vector<std::string> spoken;
+        for (const std::string& clip : takeSounds()) {
+            const json* d = engine->assets().sound(clip);
+            if (d && d->value("kind", "") == "speech") spoken.push_back(clip);
+        }
+        EXPECT_FALSE(spoken.empty());
+    }
+}
+
 }  // namespace
 }  // namespace sp::test
