@@ -1,5 +1,7 @@
 #include "search/find_in_dark.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "frame/frame_common.h"
@@ -72,22 +74,57 @@ void findInDarkControlScript::CallyouWinFxn() {
 // ---- quranScript ----
 
 void quranScript::describe(ClassInfo<quranScript>& c) {
-    c.field(SP_MEMBER(quranScript, candle))
-        .field(SP_MEMBER(quranScript, ps))
-        .field(SP_MEMBER(quranScript, controlGameObject));
+    using T = quranScript;
+    c.field(SP_MEMBER(T, candle))
+        .field(SP_MEMBER(T, ps))
+        .field(SP_MEMBER(T, controlGameObject))
+        .field(SP_MEMBER(T, light))
+        .field(SP_MEMBER(T, nearMissSound))
+        .field(SP_MEMBER(T, nearMissReach))
+        .field(SP_MEMBER(T, flickerTime));
 }
 
-bool quranScript::candleNear(Vec3 c, Vec3 b) {
-    return c.x > b.x - 1 && c.x < b.x + 1 && c.y > b.y - 1 && c.y < b.y + 1;
+bool quranScript::candleNear(Vec3 c, Vec3 b, float reach) {
+    return c.x > b.x - reach && c.x < b.x + reach && c.y > b.y - reach && c.y < b.y + reach;
 }
+
+void quranScript::sceneStart() { flickerTime = 0; }
 
 void quranScript::pointerPressed() {
     GameObject& book = gameObject();
-    if (!candleNear(candle->position(), book.position())) return;
+    Vec3 at = candle->position();
+    if (!candleNear(at, book.position())) {
+        if (candleNear(at, book.position(), nearMissReach) && flickerTime <= 0) {
+            playClip(ownComponent<AudioSource>(*this, "audioS"), nearMissSound);
+            if (light) {
+                flickerTime = kFlicker;
+                lightHome_ = light->localPosition;
+            }
+        }
+        return;
+    }
+    if (flickerTime > 0) light->setLocalPosition(lightHome_);
+    flickerTime = 0;
     ps.obj->setPosition(book.position());
     ps->play();
     controlGameObject->behaviour<findInDarkControlScript>().goToSecondPart();
     book.setActive(false);
+}
+
+// The light swells out towards the book and back, trembling on the way: "over here".
+void quranScript::frameTick() {
+    if (flickerTime <= 0) return;
+    flickerTime = std::max(0.f, flickerTime - deltaTime());
+    Vec3 towards = gameObject().position() - candle->position();
+    float d = std::sqrt(towards.x * towards.x + towards.y * towards.y);
+    if (flickerTime == 0 || d < 1e-4f) {
+        light->setLocalPosition(lightHome_);
+        return;
+    }
+    float t = 1 - flickerTime / kFlicker;
+    float lean = kLean * std::sin(3.14159265f * t) * (0.8f + 0.2f * std::sin(50 * t));
+    Vec3 home = lightHome_;
+    light->setLocalPosition({home.x + towards.x / d * lean, home.y + towards.y / d * lean, home.z});
 }
 
 // ---- dragAyatScript ----

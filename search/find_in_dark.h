@@ -30,18 +30,32 @@ class findInDarkControlScript : public Behaviour {
     static void describe(ClassInfo<findInDarkControlScript>& c);
 };
 
-// A candidate book: found by a press while the candle is next to it.
+// A candidate book: found by a press while the candle is next to it. A press with the
+// candle a little too far is answered (a soft sound, the light leaning towards the book)
+// but finds nothing.
 class quranScript : public Behaviour {
   public:
     ObjRef candle;
     ParticleRef ps;
     ObjRef controlGameObject;
+    ObjRef light;             // the candle's light, leaning towards the book on a near miss
+    AudioClip nearMissSound;  // on the book's own source
+    float nearMissReach = 3;  // half-width of the square around the book that counts as near
+    float flickerTime = 0;    // seconds left of the light's lean; 0 at rest
 
+    static constexpr float kFlicker = 0.8f;  // how long the light leans
+    static constexpr float kLean = 0.7f;     // how far, in world units, at most
+
+    void sceneStart() override;
+    void frameTick() override;
     void pointerPressed() override;
-    // Strictly inside the square of half-width 1 around the book.
-    static bool candleNear(Vec3 candle, Vec3 book);
+    // Strictly inside the square of half-width `reach` (1 to find it) around the book.
+    static bool candleNear(Vec3 candle, Vec3 book, float reach = 1);
 
     static void describe(ClassInfo<quranScript>& c);
+
+  private:
+    Vec3 lightHome_;  // where the light sits on the candle when at rest
 };
 
 // clang-format off

@@ -2,6 +2,7 @@
 // to it, then the verse pieces counted down to the win.
 #include "search/find_in_dark.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -79,6 +80,43 @@ TEST_F(FindInDark, ACandleOneUnitAwayIsNotNextToTheBook) {
     obj("candle").setPosition(book().position() + Vec3{-0.99f, -0.9f, 0});
     touchBook();
     EXPECT_FALSE(book().activeSelf());
+}
+
+// A touch on the book with the candle a little too far is answered, a soft sound and the
+// light leaning towards the book and back, but finds nothing; from farther away it is not.
+TEST_F(FindInDark, ANearMissIsAnsweredWithoutFindingTheBook) {
+    struct Case {
+        Vec3 offset;
+        bool answered;
+    } cases[] = {{{-1.8f, 0.4f, 0}, true}, {{0.3f, 2.9f, 0}, true}, {{-3.1f, 0, 0}, false},
+                 {{2.5f, -3.2f, 0}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset.x);
+        loadRealScene(21);
+        GameObject& light = obj("candleLight");
+        Vec3 rest = light.localPosition;
+        obj("candle").setPosition(book().position() + c.offset);
+        auto gap = [&] {
+            Vec3 d = book().position() - light.position();
+            return std::hypot(d.x, d.y);
+        };
+        float before = gap();
+        takeSounds();
+        touchBook();
+        EXPECT_EQ(takeSounds(), c.answered ? std::vector<std::string>{"dark-near"}
+                                           : std::vector<std::string>{});
+        seconds(0.4f);
+        if (c.answered)
+            EXPECT_LT(gap(), before - 0.4f);
+        else
+            EXPECT_EQ(gap(), before);
+        seconds(0.6f);
+        EXPECT_EQ(light.localPosition, rest);
+        EXPECT_TRUE(book().activeSelf());
+        seconds(2);
+        EXPECT_TRUE(obj("firstPart").activeSelf());
+        EXPECT_EQ(count(takeSounds(), "dark-found"), 0);
+    }
 }
 
 TEST_F(FindInDark, OneCandidateIsAlwaysTheBookAndNoneIsSaid) {
