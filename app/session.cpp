@@ -61,25 +61,37 @@ std::string readScenario(const std::string& path, std::string& text) {
     return why.empty() ? "" : oneLine("cannot read scenario " + path + ": " + why);
 }
 
-int runHeadless(const Options& opts) {
-    if (opts.soak > 0) return Soak(opts, std::cout).run(opts.soak);
+std::unique_ptr<Engine> makeRunEngine(const Options& opts, int& exitCode) {
     auto engine = makeEngine(opts);
-    if (!engine->startupError().empty()) return 1;
+    if (!engine->startupError().empty()) {
+        exitCode = 1;
+        return nullptr;
+    }
     if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
         std::cerr << "starpath: " << m << std::endl;
+        exitCode = 2;
+        return nullptr;
+    }
+    return engine;
+}
+
+int playScenario(Engine& engine, const Options& opts) {
+    std::string text, why = readScenario(opts.runFile, text);
+    if (!why.empty()) {
+        std::cerr << "starpath: " << why << std::endl;
         return 2;
     }
-    if (!opts.runFile.empty()) {
-        std::string text, why = readScenario(opts.runFile, text);
-        if (!why.empty()) {
-            std::cerr << "starpath: " << why << std::endl;
-            return 2;
-        }
-        ScenarioRunner runner(*engine, opts.runFile, std::cout);
-        runner.startScene = opts.scene;
-        int failed = runner.run(text);
-        return failed == 0 ? 0 : 1;
-    }
+    ScenarioRunner runner(engine, opts.runFile, std::cout);
+    runner.startScene = opts.scene;
+    return runner.run(text) == 0 ? 0 : 1;
+}
+
+int runHeadless(const Options& opts) {
+    if (opts.soak > 0) return Soak(opts, std::cout).run(opts.soak);
+    int failed = 0;
+    auto engine = makeRunEngine(opts, failed);
+    if (!engine) return failed;
+    if (!opts.runFile.empty()) return playScenario(*engine, opts);
     std::string e = engine->loadScene(opts.scene);
     if (!e.empty()) return 1;
     RawInput none;

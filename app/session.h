@@ -15,6 +15,12 @@ std::string dataDir();
 std::unique_ptr<Engine> makeEngine(const Options& opts);
 // "" or the one line saying that --scene names a build index no scene file has.
 std::string missingStartScene(const Options& opts, const Engine& engine);
+// The engine of a run without a window, or null with the exit code once the reason is said
+// (1: the game cannot start, 2: --scene names no scene file).
+std::unique_ptr<Engine> makeRunEngine(const Options& opts, int& exitCode);
+// Plays the --run scenario on engine: 0 when every expectation held, 1 when one failed, 2
+// when the file cannot be read (said on stderr).
+int playScenario(Engine& engine, const Options& opts);
 int runHeadless(const Options& opts);
 // "" with a scenario file's text, or the line saying why it cannot be played (exit 2).
 std::string readScenario(const std::string& path, std::string& text);

@@ -8,16 +8,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "app/deferred_audio.h"
-#include "app/scenario.h"
 #include "app/sdl/device_input.h"
 #include "app/sdl/fonts.h"
 #include "app/sdl/image_files.h"
@@ -294,46 +290,121 @@ void windowSizeFor(Vec2 logical, int& w, int& h) {
     h = int(logical.y * k);
 }
 
-}  // namespace
+// SDL's own objects, let go of with SDL's own calls.
+template <class T, void (*Free)(T*)>
+struct SdlFree {
+    void operator()(T* p) const { Free(p); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, SdlFree<SDL_Window, SDL_DestroyWindow>>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlFree<SDL_Renderer, SDL_DestroyRenderer>>;
+using CursorPtr = std::unique_ptr<SDL_Cursor, SdlFree<SDL_Cursor, SDL_FreeCursor>>;
 
-int runWindowed(const Options& opts) {
-    if (!opts.runFile.empty() || !opts.screenshot.empty()) {
-        auto engine = makeEngine(opts);
-        if (!engine->startupError().empty()) return 1;
-        if (std::string m = missingStartScene(opts, *engine); !m.empty()) {
-            std::fprintf(stderr, "starpath: %s\n", m.c_str());
-            return 2;
-        }
-        if (opts.runFile.empty()) {
-            if (!engine->loadScene(opts.scene).empty()) return 1;
-            return runScreenshot(*engine, opts);
-        }
-        // Play the scenario headless, then draw the state it ends in.
-        std::string text, why = readScenario(opts.runFile, text);
-        if (!why.empty()) {
-            std::fprintf(stderr, "starpath: %s\n", why.c_str());
-            return 2;
-        }
-        ScenarioRunner runner(*engine, opts.runFile, std::cout);
-        runner.startScene = opts.scene;
-        int failed = runner.run(text);
-        Options once = opts;
-        once.frames = 0;
-        int shot = runScreenshot(*engine, once);
-        return failed ? 1 : shot;
+struct SdlUp {
+    bool up = false;
+    ~SdlUp() {
+        if (up) SDL_Quit();
     }
+};
 
+// The game takes no typed text, so X's table of compose keys (half a megabyte, read a
+// character at a time while SDL starts) is left unread, unless the player has their own.
+// Set before any thread starts, as the environment is no place for races.
+void leaveComposeTableUnread() {
 #if defined(__linux__) && !defined(__ANDROID__)
-    // The game takes no typed text, so X's table of compose keys (half a megabyte, read a
-    // character at a time while SDL starts) is left unread, unless the player has their own.
-    // Set before any thread starts, as the environment is no place for races.
-    if (!std::getenv("XCOMPOSEFILE")) {
-        const char* home = std::getenv("HOME");
-        std::error_code ec;
-        if (!home || !std::filesystem::exists(std::string(home) + "/.XCompose", ec))
-            setenv("XCOMPOSEFILE", "/dev/null", 0);
-    }
+    if (std::getenv("XCOMPOSEFILE")) return;
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    if (!home || !std::filesystem::exists(std::string(home) + "/.XCompose", ec))
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
 #endif
+}
+
+// --run and --screenshot: the engine plays without a window, then the end is drawn.
+int runOffscreen(const Options& opts) {
+    int failed = 0;
+    auto engine = makeRunEngine(opts, failed);
+    if (!engine) return failed;
+    if (opts.runFile.empty()) {
+        if (!engine->loadScene(opts.scene).empty()) return 1;
+        return runScreenshot(*engine, opts);
+    }
+    int played = playScenario(*engine, opts);
+    if (played == 2) return 2;
+    Options once = opts;
+    once.frames = 0;
+    int shot = runScreenshot(*engine, once);
+    return played ? 1 : shot;
+}
+
+// The game in a window: open() once, then each frame events(), step() and present() until
+// the player leaves, then close(). Members are declared in the order they are made, so they
+// go in the reverse: what draws before the renderer, the engine's sound sources before the
+// mixer (the engine owns it), the window before SDL.
+class GameWindow {
+  public:
+    explicit GameWindow(const Options& opts) : opts_(opts) {}
+    int open();     // 0, or the exit code once the reason is said
+    bool events();  // false once the window is closed or the game has ended
+    void step();
+    void present();
+    void close();
+
+  private:
+    Viewport viewport() const {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        return Viewport::fit(ow, oh, logical_);
+    }
+    float devicePerPoint() const {
+        int ow = 0, oh = 0, pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        SDL_GetWindowSize(window_.get(), &pw, &ph);
+        return pw > 0 ? float(ow) / float(pw) : 1.f;
+    }
+    void windowEvent(const SDL_WindowEvent& e);
+    void followPause();
+    void followAudio();
+    void followOrientation();
+    void saveScreenshot();
+    void firstFrameShown();
+    void say(const std::string& l) { engine_->console().error(l); }
+
+    const Options& opts_;
+    SdlUp sdl_;
+    std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<PictureCache> cache_;
+    WindowPtr window_;
+    RendererPtr renderer_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Textures> tex_;
+    std::unique_ptr<LaterPictures> later_;
+    std::unique_ptr<Renderer> painter_;
+    std::unique_ptr<DeviceInput> input_;
+    VirtualPad pad_;
+    SceneMark mark_;
+    CursorPtr arrow_, hand_;
+
+    DeferredAudio* audio_ = nullptr;
+    MixerAudio* mixer_ = nullptr;  // once the sound device is open
+    bool wantMute_ = false;
+    Vec2 logical_;
+    Viewport vp_;
+    float dpp_ = 1;
+    bool fullscreen_ = false;
+    bool minimized_ = false, hidden_ = false, unfocused_ = false, background_ = false,
+         paused_ = false;
+    bool redraw_ = true;  // while paused, only what uncovers the window is drawn
+    bool running_ = true;
+    bool screensaverOff_ = true;
+    bool switched_ = false;
+    long drawn_ = 0, frames_ = 0;
+    double freq_ = 0;
+    Uint64 last_ = 0, frameStart_ = 0;
+    float dt_ = 0;
+    std::vector<Textures::Want> laterWants_;
+};
+
+int GameWindow::open() {
     // The game is made, its first scene loaded and the fonts opened while SDL starts.
     struct Made {
         std::unique_ptr<Engine> engine;
@@ -341,11 +412,11 @@ int runWindowed(const Options& opts) {
         std::unique_ptr<PictureCache> cache;
     };
     std::string missing;
-    auto made = std::async(std::launch::async, [&opts, &missing]() -> Made {
-        auto e = makeEngine(opts);
+    auto made = std::async(std::launch::async, [this, &missing]() -> Made {
+        auto e = makeEngine(opts_);
         if (!e->startupError().empty()) return {};
-        missing = missingStartScene(opts, *e);
-        if (!missing.empty() || !e->loadScene(opts.scene).empty()) return {};
+        missing = missingStartScene(opts_, *e);
+        if (!missing.empty() || !e->loadScene(opts_.scene).empty()) return {};
         auto say = [&con = e->console()](const std::string& l) { con.error(l); };
         auto fonts = std::make_unique<Fonts>(say);
         auto cache = std::make_unique<PictureCache>(PictureCache::defaultDir(), say);
@@ -357,287 +428,282 @@ int runWindowed(const Options& opts) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Landscape with the home button on the left, which Android calls reverse landscape.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
-    bool sdlUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    std::string sdlWhy = sdlUp ? "" : SDL_GetError();
+    sdl_.up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    std::string sdlWhy = sdl_.up ? "" : SDL_GetError();
     Made m = made.get();
-    std::unique_ptr<Engine> engine = std::move(m.engine);
+    engine_ = std::move(m.engine);
     if (!missing.empty()) {
-        if (sdlUp) SDL_Quit();
         std::fprintf(stderr, "starpath: %s\n", missing.c_str());
         return 2;
     }
-    if (!engine || !sdlUp) {
-        if (sdlUp) SDL_Quit();
-        if (!sdlUp && engine)
-            std::fprintf(stderr,
-                         "starpath: cannot open a window (%s); --headless runs without one\n",
-                         sdlWhy.c_str());
+    if (!engine_) return 1;
+    if (!sdl_.up) {
+        std::fprintf(stderr, "starpath: cannot open a window (%s); --headless runs without one\n",
+                     sdlWhy.c_str());
         return 1;
     }
-    Console& con = engine->console();
-    auto sayError = [&](const std::string& l) { con.error(l); };
+    fonts_ = std::move(m.fonts);
+    cache_ = std::move(m.cache);
 
-    {
-        Vec2 logical = logicalSize(*engine);
-        engine->setScreenSize(logical);
-        int ww, wh;
-        windowSizeFor(logical, ww, wh);
-        // The first scene's pictures are drawn (or read from the cache) while the window opens.
-        std::unique_ptr<Fonts> fontsKept = std::move(m.fonts);
-        std::unique_ptr<PictureCache> cacheKept = std::move(m.cache);
-        Fonts& fonts = *fontsKept;
-        PictureCache& cache = *cacheKept;
-        std::vector<Textures::Want> firstNow, firstLater;
-        wantsOf(*engine, Viewport::fit(ww, wh, logical), firstNow, firstLater);
-        auto early = std::async(std::launch::async, [&engine, &fonts, &cache, &firstNow] {
-            return Textures::drawAll(engine->assets(), fonts, &cache, firstNow);
-        });
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_Window* window = SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED, ww, wh, flags);
-        bool vsync = false;
-        SDL_Renderer* r = window ? makeRenderer(window, vsync) : nullptr;
-        if (!r) {
-            std::fprintf(stderr,
-                         "starpath: cannot open a window (%s); --headless runs without one\n",
-                         SDL_GetError());
-            if (window) SDL_DestroyWindow(window);
-            early.wait();
-            engine.reset();
-            SDL_Quit();
-            return 1;
-        }
-        SDL_SetWindowMinimumSize(window, 320, 320);
-
-        // The sound device opens and the clips are made once the first frame is shown.
-        MixerAudio* mixer = nullptr;
-        bool wantMute = opts.mute;
-        const AssetCatalog& catalog = engine->assets();
-        auto deferred = std::make_unique<DeferredAudio>(
-            [&catalog](DeferredAudio::Say say, std::string& why,
-                       const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
-                return MixerAudio::open(catalog, std::move(say), why, &cancelled);
-            });
-        DeferredAudio* audio = deferred.get();
-        engine->setAudio(std::move(deferred));
-
-        {
-            Textures tex(r, engine->assets(), fonts, sayError, &cache);
-            tex.adoptWaiting(early.get());
-            LaterPictures later(engine->assets(), fonts, &cache);
-            Renderer painter(r, tex);
-            DeviceInput input;
-            VirtualPad pad;
-            SceneMark mark;
-            std::vector<Textures::Want> laterWants;
-
-            auto viewport = [&] {
-                int ow = 0, oh = 0;
-                SDL_GetRendererOutputSize(r, &ow, &oh);
-                return Viewport::fit(ow, oh, logical);
-            };
-            auto devicePerPoint = [&] {
-                int ow = 0, oh = 0, pw = 0, ph = 0;
-                SDL_GetRendererOutputSize(r, &ow, &oh);
-                SDL_GetWindowSize(window, &pw, &ph);
-                return pw > 0 ? float(ow) / float(pw) : 1.f;
-            };
-            bool fullscreen = opts.fullscreen;
-            bool minimized = false, hidden = false, unfocused = false, background = false,
-                 paused = false;
-            bool redraw = true;  // while paused, only what uncovers the window is drawn
-            long drawn = 0;
-            bool running = true;
-            long frames = 0;
-            const double freq = double(SDL_GetPerformanceFrequency());
-            Uint64 last = SDL_GetPerformanceCounter();
-            bool screensaverOff = true;
-            SDL_Cursor *arrow = nullptr, *hand = nullptr;
-
-            while (running) {
-                Viewport vp = viewport();
-                float dpp = devicePerPoint();
-                SDL_Event e;
-                while (SDL_PollEvent(&e)) {
-                    switch (e.type) {
-                        case SDL_QUIT:
-                            running = false;
-                            break;
-                        case SDL_APP_WILLENTERBACKGROUND:
-                            background = true;
-                            break;
-                        case SDL_APP_DIDENTERFOREGROUND:
-                            background = false;
-                            break;
-                        case SDL_RENDER_DEVICE_RESET:
-                        case SDL_RENDER_TARGETS_RESET:
-                            tex.dropAll();
-                            break;
-                        case SDL_WINDOWEVENT:
-                            switch (e.window.event) {
-                                case SDL_WINDOWEVENT_MINIMIZED:
-                                    minimized = true;
-                                    break;
-                                case SDL_WINDOWEVENT_HIDDEN:
-                                    hidden = true;
-                                    break;
-                                case SDL_WINDOWEVENT_RESTORED:
-                                case SDL_WINDOWEVENT_MAXIMIZED:
-                                case SDL_WINDOWEVENT_SHOWN:
-                                    minimized = hidden = false;
-                                    redraw = true;
-                                    break;
-                                case SDL_WINDOWEVENT_EXPOSED:
-                                    redraw = true;
-                                    break;
-                                case SDL_WINDOWEVENT_FOCUS_LOST:
-                                    unfocused = true;
-                                    break;
-                                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                                    unfocused = false;
-                                    break;
-                                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                                    vp = viewport();
-                                    dpp = devicePerPoint();
-                                    redraw = true;
-                                    break;
-                                default:
-                                    break;
-                            }
-                            break;
-                        default:
-                            break;
-                    }
-                    input.handle(e, vp, dpp);
-                }
-                if (!running) break;
-
-                bool nowPaused = minimized || hidden || unfocused || background;
-                if (nowPaused != paused) {
-                    paused = nowPaused;
-                    redraw = true;
-                    if (paused) input.releaseAll();
-                    if (mixer) mixer->pauseAll(paused);
-                    engine->setAppPaused(paused);
-                    last = SDL_GetPerformanceCounter();  // time away is not game time
-                }
-                if (input.takeFullscreenToggle()) {
-                    fullscreen = !fullscreen;
-                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                }
-                if (audio->poll(sayError, [&](const std::string& l) { con.write(l); }) && !mixer &&
-                    audio->real()) {
-                    mixer = static_cast<MixerAudio*>(audio->real());
-                    mixer->setMasterMute(wantMute);
-                    mixer->pauseAll(paused);
-                }
-                if (input.takeMuteToggle()) {
-                    wantMute = !wantMute;
-                    if (mixer) mixer->setMasterMute(wantMute);
-                }
-
-                Uint64 now = SDL_GetPerformanceCounter();
-                float dt = float(double(now - last) / freq);
-                last = now;
-                if (!paused) {
-                    RawInput raw = input.frame(pad, VirtualPad::controlsOf(*engine), dt);
-                    engine->setInput(raw);
-                    engine->tick(dt);
-                    input.setSceneReadsTilt(engine->input().accelerationRead());
-                    ++frames;
-                    if (engine->quitRequested()) running = false;
-                    if (opts.frames >= 0 && frames >= opts.frames) running = false;
-                }
-                bool noSleep = engine->sleepTimeout() < 0;
-                if (noSleep != screensaverOff) {
-                    screensaverOff = noSleep;
-                    noSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
-                }
-                Vec2 want = logicalSize(*engine);
-                if (want != logical) {
-                    logical = want;
-                    engine->setScreenSize(logical);
-                    SDL_SetHint(SDL_HINT_ORIENTATIONS,
-                                logical.y > logical.x ? "Portrait" : "LandscapeLeft");
-                    if (!fullscreen) {
-                        int nw, nh;
-                        windowSizeFor(logical, nw, nh);
-                        SDL_SetWindowSize(window, nw, nh);
-                        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED);
-                    }
-                    vp = viewport();
-                }
-                bool switched = mark.changed(*engine);
-                if (switched) {
-                    tex.sceneChanged();
-                    tex.beginFrame(1 << 20);
-                    std::vector<Textures::Want> now, rest;
-                    wantsOf(*engine, vp, now, rest);
-                    tex.prepare(now);
-                    // Made on the other cores once this frame is shown, not while it is drawn.
-                    laterWants = std::move(rest);
-                }
-                later.takeReady(tex);
-                // Paused, the picture stands still: it is drawn again only when uncovered, and
-                // never while nobody can see it.
-                bool visible = !minimized && !hidden && !background;
-                if (paused && !(redraw && visible)) {
-                    SDL_WaitEventTimeout(nullptr, 1000);
-                    continue;
-                }
-                redraw = false;
-                // At most a few new pictures a frame once the scene is up, so a big one never
-                // stalls play.
-                tex.beginFrame(6);
-                Overlay ov = overlayFor(*engine, input, pad);
-                if (arrow) SDL_SetCursor(ov.hoverButton ? hand : arrow);
-                painter.draw(buildDrawList(*engine), vp, ov, dt);
-                if (input.takeScreenshot()) {
-                    char stamp[32];
-                    std::time_t t = std::time(nullptr);
-                    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-                    std::string name = std::string("starpath-") + stamp + ".png";
-                    for (int k = 2; std::filesystem::exists(name); ++k)
-                        name = std::string("starpath-") + stamp + "-" + std::to_string(k) + ".png";
-                    std::string err = savePng(r, name);
-                    con.write(err.empty() ? std::string("screenshot saved to ") + name
-                                          : "screenshot: " + err);
-                }
-                SDL_RenderPresent(r);
-                if (++drawn == 1) {
-                    if (reportFrames) reportFirstFrameNow();
-                    // What the first frame does not show waits until it is up.
-                    tex.uploadWaiting();
-                    setIcon(window, *engine, fonts);
-                    arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-                    hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-                    input.openControllers();
-                    audio->start();
-                }
-                if (!laterWants.empty()) later.start(tex, std::exchange(laterWants, {}));
-                if (switched && drawn > 1 && reportFrames)
-                    std::fprintf(stderr, "scene switch: %.1f ms\n",
-                                 double(SDL_GetPerformanceCounter() - now) / freq * 1000);
-
-                // At most 60 frames a second on any screen (rules count frames); vsync on a
-                // 60 Hz screen already waits, a faster one or none waits here.
-                double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-                if (!paused && spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
-            }
-            if (reportFrames)
-                std::fprintf(stderr, "frames: %ld drawn, %ld played\n", drawn, frames);
-            SDL_FreeCursor(hand);
-            SDL_FreeCursor(arrow);
-            cache.trim(std::uintmax_t(256) << 20);
-        }
-        // The engine's sources close their channels before the mixer goes.
-        engine.reset();
-        SDL_DestroyRenderer(r);
-        SDL_DestroyWindow(window);
+    logical_ = logicalSize(*engine_);
+    engine_->setScreenSize(logical_);
+    int ww, wh;
+    windowSizeFor(logical_, ww, wh);
+    // The first scene's pictures are drawn (or read from the cache) while the window opens.
+    std::vector<Textures::Want> firstNow, firstLater;
+    wantsOf(*engine_, Viewport::fit(ww, wh, logical_), firstNow, firstLater);
+    auto early = std::async(std::launch::async, [this, &firstNow] {
+        return Textures::drawAll(engine_->assets(), *fonts_, cache_.get(), firstNow);
+    });
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_.reset(SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
+                                   wh, flags));
+    bool vsync = false;
+    if (window_) renderer_.reset(makeRenderer(window_.get(), vsync));
+    if (!renderer_) {
+        std::fprintf(stderr, "starpath: cannot open a window (%s); --headless runs without one\n",
+                     SDL_GetError());
+        early.wait();
+        return 1;
     }
-    SDL_Quit();
+    SDL_SetWindowMinimumSize(window_.get(), 320, 320);
+
+    // The sound device opens and the clips are made once the first frame is shown.
+    wantMute_ = opts_.mute;
+    const AssetCatalog& catalog = engine_->assets();
+    auto deferred = std::make_unique<DeferredAudio>(
+        [&catalog](DeferredAudio::Say say, std::string& why,
+                   const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
+            return MixerAudio::open(catalog, std::move(say), why, &cancelled);
+        });
+    audio_ = deferred.get();
+    engine_->setAudio(std::move(deferred));
+
+    auto sayError = [this](const std::string& l) { say(l); };
+    tex_ = std::make_unique<Textures>(renderer_.get(), catalog, *fonts_, sayError, cache_.get());
+    tex_->adoptWaiting(early.get());
+    later_ = std::make_unique<LaterPictures>(catalog, *fonts_, cache_.get());
+    painter_ = std::make_unique<Renderer>(renderer_.get(), *tex_);
+    input_ = std::make_unique<DeviceInput>();
+    fullscreen_ = opts_.fullscreen;
+    freq_ = double(SDL_GetPerformanceFrequency());
+    last_ = SDL_GetPerformanceCounter();
+    return 0;
+}
+
+void GameWindow::windowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = hidden_ = false;
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            vp_ = viewport();
+            dpp_ = devicePerPoint();
+            redraw_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+bool GameWindow::events() {
+    if (!running_) return false;
+    vp_ = viewport();
+    dpp_ = devicePerPoint();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                running_ = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                background_ = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                background_ = false;
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+            case SDL_RENDER_TARGETS_RESET:
+                tex_->dropAll();
+                break;
+            case SDL_WINDOWEVENT:
+                windowEvent(e.window);
+                break;
+            default:
+                break;
+        }
+        input_->handle(e, vp_, dpp_);
+    }
+    return running_;
+}
+
+void GameWindow::followPause() {
+    bool nowPaused = minimized_ || hidden_ || unfocused_ || background_;
+    if (nowPaused == paused_) return;
+    paused_ = nowPaused;
+    redraw_ = true;
+    if (paused_) input_->releaseAll();
+    if (mixer_) mixer_->pauseAll(paused_);
+    engine_->setAppPaused(paused_);
+    last_ = SDL_GetPerformanceCounter();  // time away is not game time
+}
+
+void GameWindow::followAudio() {
+    Console& con = engine_->console();
+    auto sayError = [this](const std::string& l) { say(l); };
+    if (audio_->poll(sayError, [&](const std::string& l) { con.write(l); }) && !mixer_ &&
+        audio_->real()) {
+        mixer_ = static_cast<MixerAudio*>(audio_->real());
+        mixer_->setMasterMute(wantMute_);
+        mixer_->pauseAll(paused_);
+    }
+    if (input_->takeMuteToggle()) {
+        wantMute_ = !wantMute_;
+        if (mixer_) mixer_->setMasterMute(wantMute_);
+    }
+}
+
+void GameWindow::followOrientation() {
+    Vec2 want = logicalSize(*engine_);
+    if (want == logical_) return;
+    logical_ = want;
+    engine_->setScreenSize(logical_);
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, logical_.y > logical_.x ? "Portrait" : "LandscapeLeft");
+    if (!fullscreen_) {
+        int nw, nh;
+        windowSizeFor(logical_, nw, nh);
+        SDL_SetWindowSize(window_.get(), nw, nh);
+        SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    vp_ = viewport();
+}
+
+void GameWindow::step() {
+    followPause();
+    if (input_->takeFullscreenToggle()) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    followAudio();
+
+    frameStart_ = SDL_GetPerformanceCounter();
+    dt_ = float(double(frameStart_ - last_) / freq_);
+    last_ = frameStart_;
+    if (!paused_) {
+        RawInput raw = input_->frame(pad_, VirtualPad::controlsOf(*engine_), dt_);
+        engine_->setInput(raw);
+        engine_->tick(dt_);
+        input_->setSceneReadsTilt(engine_->input().accelerationRead());
+        ++frames_;
+        if (engine_->quitRequested()) running_ = false;
+        if (opts_.frames >= 0 && frames_ >= opts_.frames) running_ = false;
+    }
+    bool noSleep = engine_->sleepTimeout() < 0;
+    if (noSleep != screensaverOff_) {
+        screensaverOff_ = noSleep;
+        noSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    }
+    followOrientation();
+    switched_ = mark_.changed(*engine_);
+    if (switched_) {
+        tex_->sceneChanged();
+        tex_->beginFrame(1 << 20);
+        std::vector<Textures::Want> now, rest;
+        wantsOf(*engine_, vp_, now, rest);
+        tex_->prepare(now);
+        // Made on the other cores once this frame is shown, not while it is drawn.
+        laterWants_ = std::move(rest);
+    }
+    later_->takeReady(*tex_);
+}
+
+void GameWindow::saveScreenshot() {
+    char stamp[32];
+    std::time_t t = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    std::string name = std::string("starpath-") + stamp + ".png";
+    for (int k = 2; std::filesystem::exists(name); ++k)
+        name = std::string("starpath-") + stamp + "-" + std::to_string(k) + ".png";
+    std::string err = savePng(renderer_.get(), name);
+    engine_->console().write(err.empty() ? std::string("screenshot saved to ") + name
+                                         : "screenshot: " + err);
+}
+
+// What the first frame does not show waits until it is up.
+void GameWindow::firstFrameShown() {
+    if (reportFrames) reportFirstFrameNow();
+    tex_->uploadWaiting();
+    setIcon(window_.get(), *engine_, *fonts_);
+    arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    hand_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
+    input_->openControllers();
+    audio_->start();
+}
+
+void GameWindow::present() {
+    // Paused, the picture stands still: it is drawn again only when uncovered, and never
+    // while nobody can see it.
+    bool visible = !minimized_ && !hidden_ && !background_;
+    if (paused_ && !(redraw_ && visible)) {
+        SDL_WaitEventTimeout(nullptr, 1000);
+        return;
+    }
+    redraw_ = false;
+    // At most a few new pictures a frame once the scene is up, so a big one never stalls play.
+    tex_->beginFrame(6);
+    Overlay ov = overlayFor(*engine_, *input_, pad_);
+    if (arrow_) SDL_SetCursor(ov.hoverButton ? hand_.get() : arrow_.get());
+    painter_->draw(buildDrawList(*engine_), vp_, ov, dt_);
+    if (input_->takeScreenshot()) saveScreenshot();
+    SDL_RenderPresent(renderer_.get());
+    if (++drawn_ == 1) firstFrameShown();
+    if (!laterWants_.empty()) later_->start(*tex_, std::exchange(laterWants_, {}));
+    if (switched_ && drawn_ > 1 && reportFrames)
+        std::fprintf(stderr, "scene switch: %.1f ms\n",
+                     double(SDL_GetPerformanceCounter() - frameStart_) / freq_ * 1000);
+
+    // At most 60 frames a second on any screen (rules count frames); vsync on a 60 Hz
+    // screen already waits, a faster one or none waits here.
+    double spent = double(SDL_GetPerformanceCounter() - frameStart_) / freq_;
+    if (!paused_ && spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+}
+
+void GameWindow::close() {
+    if (reportFrames) std::fprintf(stderr, "frames: %ld drawn, %ld played\n", drawn_, frames_);
+    cache_->trim(std::uintmax_t(256) << 20);
+}
+
+}  // namespace
+
+int runWindowed(const Options& opts) {
+    if (!opts.runFile.empty() || !opts.screenshot.empty()) return runOffscreen(opts);
+    leaveComposeTableUnread();
+    GameWindow window(opts);
+    if (int failed = window.open()) return failed;
+    while (window.events()) {
+        window.step();
+        window.present();
+    }
+    window.close();
     return 0;
 }
 
