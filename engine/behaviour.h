@@ -128,6 +128,8 @@ struct FieldInfo {
     bool isStatic = false;
 };
 
+enum class FieldBound { Positive };
+
 struct MethodInfo {
     std::function<void(Behaviour&, std::optional<int>)> call;
     bool takesInt = false;
@@ -207,6 +209,20 @@ struct ClassInfo : ClassInfoBase {
             FieldCodec<F>::copy(static_cast<const T&>(from).*member, static_cast<T&>(to).*member, r);
         };
         fields.push_back(std::move(f));
+        return *this;
+    }
+    // A field whose scene value must be above 0 (a time divided by, an interval between
+    // spawns, a count of steps). Refused as the scene loads.
+    template <class F>
+    ClassInfo& field(const char* n, F T::*member, FieldBound bound) {
+        static_assert(std::is_arithmetic_v<F>, "only a number can be bounded");
+        field(n, member);
+        auto load = std::move(fields.back().load);
+        fields.back().load = [load, member, n, bound](Behaviour& b, const json& j, LoadContext& ctx) {
+            load(b, j, ctx);
+            double v = static_cast<T&>(b).*member;
+            if (bound == FieldBound::Positive && !(v > 0)) ctx.fail(n, "expected a number above 0, got " + j.dump());
+        };
         return *this;
     }
     // A class-wide field: shown by dumps and scenario checks, never set by scene data.

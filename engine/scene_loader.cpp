@@ -23,6 +23,15 @@ const std::set<std::string> kObjectKeys{
 
 std::string typeOf(const json& j) { return j.type_name(); }
 
+// An object and its children, however deep (JSON depth is bounded when read).
+std::size_t countObjects(const json& o) {
+    std::size_t n = 1;
+    if (o.is_object())
+        if (auto it = o.find("children"); it != o.end() && it->is_array())
+            for (auto& ch : *it) n += countObjects(ch);
+    return n;
+}
+
 // A string member, or "" when it is missing or of another type (the reader reports those).
 std::string stringAt(const json& j, const char* key) {
     if (!j.is_object()) return "";
@@ -79,6 +88,14 @@ void within(Vec3 v, float limit, const LoadContext& c, const std::string& field)
     within(v.z, limit, c, field);
 }
 
+// A size of zero draws or touches nothing and a negative one turns the picture inside out.
+void positive(float v, const LoadContext& c, const std::string& field) {
+    if (!(v > 0)) c.fail(field, "expected a number above 0, got " + json(v).dump());
+}
+void positive(Vec2 v, const LoadContext& c, const std::string& field) {
+    if (!(v.x > 0 && v.y > 0)) c.fail(field, "expected a size above 0, got " + json({v.x, v.y}).dump());
+}
+
 }  // namespace
 
 std::shared_ptr<GameObject> loadObjectId(const json& j, LoadContext& c, const char* n) {
@@ -126,12 +143,28 @@ json SceneLoader::expand(const json& scene, int depth) {
             std::string p = (fs::path(dir) / name).string();
             // A link may not lead a shared file out of the scenes folder.
             if (!staysInside(dir, p)) fail("", "uses", "shared file '" + name + "' leaves the scenes folder");
+            // Depth alone does not bound a file that uses the next one many times over: the
+            // bytes read and the objects brought in are counted over the whole expansion.
+            std::string text;
+            std::string bad = readRegularFile(p, text);
+            if (bad.empty()) {
+                sharedBytes_ += text.size();
+                if (sharedBytes_ > kMaxSharedBytes)
+                    fail("", "uses", "shared file '" + name + "' takes the shared files read past " +
+                                         std::to_string(kMaxSharedBytes >> 10) + " KB");
+            }
             json shared;
-            std::string bad = readJsonFile(p, shared);
+            if (bad.empty()) bad = parseJson(text, shared);
             if (!bad.empty()) fail("", "uses", "shared file '" + name + "': " + bad);
+            for (const char* k : {"objects", "templates"})
+                if (shared.is_object() && shared.contains(k) && shared[k].is_array())
+                    for (auto& o : shared[k]) sharedObjects_ += countObjects(o);
+            if (sharedObjects_ > kMaxSharedObjects)
+                fail("", "uses", "shared file '" + name + "' takes the objects of shared files past " +
+                                     std::to_string(kMaxSharedObjects));
             json sub = expand(shared, depth + 1);
-            for (auto& o : sub["objects"]) out["objects"].push_back(o);
-            for (auto& o : sub["templates"]) out["templates"].push_back(o);
+            for (const char* k : {"objects", "templates"})
+                for (auto& o : sub[k]) out[k].push_back(std::move(o));
         }
     }
     if (scene.contains("overrides")) {
@@ -242,6 +275,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         r.layer = get<std::string>(*s, "layer", "Default", c, "sprite");
         r.order = get<int>(*s, "order", 0, c, "sprite");
         r.size = get<Vec2>(*s, "size", Vec2{1, 1}, c, "sprite");
+        positive(r.size, c, "sprite.size");
         r.enabled = get<bool>(*s, "enabled", true, c, "sprite");
         r.flipX = get<bool>(*s, "flipX", false, c, "sprite");
         if (s->contains("tint")) r.tint = readColor((*s)["tint"], c, "sprite.tint");
@@ -370,6 +404,8 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         p.life = get<float>(*s, "life", 0.8f, c, "particles");
         p.speed = get<float>(*s, "speed", 3.f, c, "particles");
         p.size = get<float>(*s, "size", 0.2f, c, "particles");
+        positive(p.life, c, "particles.life");
+        positive(p.size, c, "particles.size");
         p.gravity = get<float>(*s, "gravity", -2.f, c, "particles");
         p.playOnStart = get<bool>(*s, "playOnStart", false, c, "particles");
         if (s->contains("colors")) {
@@ -384,6 +420,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         auto& im = *o.image;
         im.sprite = get<Sprite>(*s, "picture", Sprite{}, c, "image");
         im.size = get<Vec2>(*s, "size", Vec2{100, 100}, c, "image");
+        positive(im.size, c, "image.size");
         im.setFill(get<float>(*s, "fill", 1.f, c, "image"));
         im.horizontalFill = get<bool>(*s, "fillHorizontal", true, c, "image");
         im.enabled = get<bool>(*s, "enabled", true, c, "image");
@@ -401,12 +438,14 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
         if (o.button->operation.empty()) c.fail("button.operation", "a button needs an operation");
         if (s->contains("arg")) o.button->arg = get<int>(*s, "arg", 0, c, "button");
         o.button->size = get<Vec2>(*s, "size", o.image ? o.image->size : Vec2{120, 120}, c, "button");
+        positive(o.button->size, c, "button.size");
         o.button->interactable = get<bool>(*s, "interactable", true, c, "button");
     }
     if (auto* s = section("text", {"text", "size", "color"})) {
         o.text = std::make_unique<UIText>();
         o.text->text = get<std::string>(*s, "text", "", c, "text");
         o.text->size = get<float>(*s, "size", 32.f, c, "text");
+        positive(o.text->size, c, "text.size");
         if (s->contains("color")) o.text->color = readColor((*s)["color"], c, "text.color");
     }
     if (auto* s = section("camera", {"halfHeight", "background"})) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a scene file into objects, checking all of it before anything replaces the
 // current scene. Every fault becomes one SceneError line: file, object, field, what.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,11 @@ struct LoadedScene {
     std::vector<std::shared_ptr<GameObject>> objects;    // parents before children
     std::vector<std::shared_ptr<GameObject>> templates;
 };
+
+// What the shared files of one scene may bring in, over all their `uses`: the game's own
+// scenes read about 15 KB and 40 objects of them.
+constexpr std::size_t kMaxSharedBytes = 1u << 20;
+constexpr std::size_t kMaxSharedObjects = 4096;
 
 class SceneLoader {
 public:
@@ -41,6 +47,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<GameObject>> byId_;
     std::vector<Pending> pending_;
     int autoId_ = 0;
+    std::size_t sharedBytes_ = 0;
+    std::size_t sharedObjects_ = 0;
 };
 
 }  // namespace sp

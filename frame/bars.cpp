@@ -13,7 +13,7 @@ namespace sp {
 void linearCounterScript::describe(ClassInfo<linearCounterScript>& c) {
     using T = linearCounterScript;
     c.field(SP_MEMBER(T, counterBar))
-        .field(SP_MEMBER(T, maxCount))
+        .field(SP_MEMBER(T, maxCount), FieldBound::Positive)
         .field(SP_MEMBER(T, counter))
         .field(SP_MEMBER(T, timeWaitedBeforeYouWinPanelShows))
         .field(SP_MEMBER(T, controlGameObject))

@@ -20,7 +20,7 @@ float smooth(float x) {
 void slideShowScript::describe(ClassInfo<slideShowScript>& c) {
     using T = slideShowScript;
     c.field(SP_MEMBER(T, slides))
-        .field(SP_MEMBER(T, slideTime))
+        .field(SP_MEMBER(T, slideTime), FieldBound::Positive)
         .field(SP_MEMBER(T, fadeTime))
         .field(SP_MEMBER(T, loop))
         .field(SP_MEMBER(T, below))

@@ -7,7 +7,7 @@ namespace sp {
 void spawnFallingObjectsScript::describe(ClassInfo<spawnFallingObjectsScript>& c) {
     using T = spawnFallingObjectsScript;
     c.field(SP_MEMBER(T, fallingObjects))
-        .field(SP_MEMBER(T, spawnRate))
+        .field(SP_MEMBER(T, spawnRate), FieldBound::Positive)
         .field(SP_MEMBER(T, nextSpawn))
         .field(SP_MEMBER(T, whatToSpawn))
         .field(SP_MEMBER(T, whereToSpawn))

@@ -55,7 +55,7 @@ void pumpScript::describe(ClassInfo<pumpScript>& c) {
         .field(SP_MEMBER(T, rb))
         .field(SP_MEMBER(T, torpedo))
         .field(SP_MEMBER(T, nextFire))
-        .field(SP_MEMBER(T, fireRate))
+        .field(SP_MEMBER(T, fireRate), FieldBound::Positive)
         .method(SP_MEMBER(T, LaunchTorpedo));
 }
 

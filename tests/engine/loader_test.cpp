@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -80,6 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "darkness.radius: expected a radius above 0"},
         BadScene{"darkness too soft", R"({"objects": [{"id": "o", "darkness": {"soft": 1.5}}]})",
                  "darkness.soft: expected 0 to 1"},
+        BadScene{"sprite of no size", R"({"objects": [{"id": "o", "sprite": {"size": [0, 1]}}]})",
+                 "object 'o': sprite.size: expected a size above 0, got [0.0,1.0]"},
+        BadScene{"image inside out", R"({"objects": [{"id": "o", "ui": true, "image": {"size": [-100, 100]}}]})",
+                 "object 'o': image.size: expected a size above 0"},
+        BadScene{"button of no size", R"({"objects": [{"id": "o", "behaviours": [{"class": "Recorder"}], "ui": true,
+                    "button": {"target": "o", "operation": "ping", "size": [0, 0]}}]})",
+                 "object 'o': button.size: expected a size above 0"},
+        BadScene{"text of negative size", R"({"objects": [{"id": "o", "ui": true, "text": {"size": -3}}]})",
+                 "object 'o': text.size: expected a number above 0, got -3"},
+        BadScene{"particles of no size", R"({"objects": [{"id": "o", "particles": {"size": 0}}]})",
+                 "object 'o': particles.size: expected a number above 0"},
+        BadScene{"particles that never live", R"({"objects": [{"id": "o", "particles": {"life": -1}}]})",
+                 "object 'o': particles.life: expected a number above 0"},
         BadScene{"not an object", R"([1, 2, 3])", "expected a JSON object"}),
     [](const auto& info) {
         std::string n = info.param.what;
@@ -131,6 +146,80 @@ TEST_F(EngineTest, SharedFilesAndOverridesCompose) {
     EXPECT_EQ(rec("left").label, "L") << "fields not overridden keep the shared value";
     EXPECT_EQ(rec("left").other.get(), &obj("right"));
     EXPECT_NE(engine->find("mine"), nullptr);
+}
+
+// Shared files written into a scratch scenes folder; each is {"uses": [next x uses], objects}.
+class SharedExpansion : public ::testing::Test {
+protected:
+    struct Shared {
+        std::string name;
+        std::string next;  // the file it uses, "" for none
+        int uses;
+        int objects;        // id-less objects of its own
+        size_t padding;     // bytes of comment
+    };
+    struct Case {
+        const char* what;
+        std::vector<Shared> files;
+        const char* line;  // "" when the scene loads
+        size_t objects;    // loaded, when it does
+    };
+    SharedExpansion() {
+        std::string templ = (std::filesystem::temp_directory_path() / "starpath-uses-XXXXXX").string();
+        if (!mkdtemp(templ.data())) throw std::runtime_error("no scratch folder");
+        dir_ = templ;
+    }
+    ~SharedExpansion() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string load(const std::vector<Shared>& files) {
+        for (const Shared& f : files) {
+            nlohmann::json j = {{"comment", std::string(f.padding, 'x')}, {"objects", nlohmann::json::array()}};
+            if (!f.next.empty()) j["uses"] = std::vector<std::string>(size_t(f.uses), f.next);
+            for (int i = 0; i < f.objects; ++i) j["objects"].push_back(nlohmann::json::object());
+            std::ofstream(dir_ / f.name) << j.dump();
+        }
+        EngineOptions o;
+        o.assetsDir = std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/assets";
+        o.scenesDir = dir_.string();
+        engine_ = std::make_unique<Engine>(testRegistry(), o);
+        engine_->console().setSink(nullptr);
+        nlohmann::json scene = {{"uses", {files.front().name}}, {"objects", nlohmann::json::array()}};
+        return engine_->loadSceneJson(scene, "wide.json", 2);
+    }
+    std::filesystem::path dir_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(SharedExpansion, WhatUsesBringsInIsBoundedInDepthBytesAndObjects) {
+    for (const Case& c : std::vector<Case>{
+             // Four small files each using the next 30 times: 810,000 reads unless bounded.
+             {"wide and deep",
+              {{"a.json", "b.json", 30, 0, 500}, {"b.json", "c.json", 30, 0, 500}, {"c.json", "d.json", 30, 0, 500},
+               {"d.json", "", 0, 1, 500}},
+              "wide.json: uses: shared file 'd.json' takes the shared files read past 1024 KB", 0},
+             {"many bytes, no objects",
+              {{"a.json", "b.json", 30, 0, 0}, {"b.json", "c.json", 30, 0, 0}, {"c.json", "", 0, 0, 2000}},
+              "wide.json: uses: shared file 'c.json' takes the shared files read past 1024 KB", 0},
+             {"many objects in one file", {{"a.json", "b.json", 3, 0, 0}, {"b.json", "", 0, 1500, 0}},
+              "takes the objects of shared files past 4096", 0},
+             {"a file using itself", {{"a.json", "a.json", 1, 0, 0}}, "wide.json: uses: shared files nest too deeply", 0},
+             {"just within", {{"a.json", "b.json", 40, 0, 0}, {"b.json", "", 0, 100, 0}}, "", 4000},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::string e = load(c.files);
+        EXPECT_EQ(e.find('\n'), std::string::npos);
+        if (*c.line) {
+            EXPECT_NE(e.find(c.line), std::string::npos) << e;
+            EXPECT_EQ(engine_->console().errorCount(), 1);
+        } else {
+            EXPECT_EQ(e, "");
+            EXPECT_EQ(engine_->objects().size(), c.objects);
+        }
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+    }
 }
 
 TEST_F(EngineTest, AssetFilesInsideTheFolderAreAccepted) {
