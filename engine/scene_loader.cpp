@@ -96,6 +96,238 @@ void positive(Vec2 v, const LoadContext& c, const std::string& field) {
     if (!(v.x > 0 && v.y > 0)) c.fail(field, "expected a size above 0, got " + json({v.x, v.y}).dump());
 }
 
+// ---- one reader per component kind ----
+
+void readSprite(GameObject& o, const json& s, LoadContext& c) {
+    o.sprite = std::make_unique<SpriteRenderer>();
+    auto& r = *o.sprite;
+    r.sprite = get<Sprite>(s, "picture", Sprite{}, c, "sprite");
+    r.layer = get<std::string>(s, "layer", "Default", c, "sprite");
+    r.order = get<int>(s, "order", 0, c, "sprite");
+    r.size = get<Vec2>(s, "size", Vec2{1, 1}, c, "sprite");
+    positive(r.size, c, "sprite.size");
+    r.enabled = get<bool>(s, "enabled", true, c, "sprite");
+    r.flipX = get<bool>(s, "flipX", false, c, "sprite");
+    if (s.contains("tint")) r.tint = readColor(s["tint"], c, "sprite.tint");
+}
+
+void readCollider(GameObject& o, const json& s, LoadContext& c) {
+    o.collider = std::make_unique<Collider2D>();
+    auto& sh = o.collider->shape;
+    std::string kind = get<std::string>(s, "shape", "box", c, "collider");
+    if (kind == "box")
+        sh.kind = ShapeKind::Box;
+    else if (kind == "circle")
+        sh.kind = ShapeKind::Circle;
+    else if (kind == "polygon")
+        sh.kind = ShapeKind::Polygon;
+    else
+        c.fail("collider.shape", "expected \"box\", \"circle\" or \"polygon\", got '" + kind + "'");
+    sh.size = get<Vec2>(s, "size", Vec2{1, 1}, c, "collider");
+    if (sh.size.x <= 0 || sh.size.y <= 0) c.fail("collider.size", "expected a positive size");
+    sh.radius = get<float>(s, "radius", 0.5f, c, "collider");
+    if (sh.radius <= 0) c.fail("collider.radius", "expected a positive radius");
+    sh.points = get<std::vector<Vec2>>(s, "points", {}, c, "collider");
+    if (sh.kind == ShapeKind::Polygon && (sh.points.size() < 3 || sh.points.size() > 8))
+        c.fail("collider.points", "a polygon needs 3 to 8 points");
+    sh.offset = get<Vec2>(s, "offset", Vec2{}, c, "collider");
+    sh.angleDeg = get<float>(s, "angle", 0.f, c, "collider");
+    sh.trigger = get<bool>(s, "trigger", false, c, "collider");
+    sh.enabled = get<bool>(s, "enabled", true, c, "collider");
+    sh.ignoreRaycast = get<bool>(s, "ignoreRaycast", false, c, "collider");
+    sh.oneWay = get<bool>(s, "oneWay", false, c, "collider");
+    sh.friction = get<float>(s, "friction", 0.4f, c, "collider");
+    sh.restitution = get<float>(s, "bounce", 0.f, c, "collider");
+    sh.density = get<float>(s, "density", 1.f, c, "collider");
+    within(sh.size, 1e4f, c, "collider.size");
+    within(sh.radius, 1e4f, c, "collider.radius");
+    within(sh.offset, 1e4f, c, "collider.offset");
+    within(sh.angleDeg, 1e6f, c, "collider.angle");
+    for (auto& p : sh.points) within(p, 1e4f, c, "collider.points");
+    within(sh.density, 1e6f, c, "collider.density");
+    within(sh.friction, 1e3f, c, "collider.friction");
+    within(sh.restitution, 1e3f, c, "collider.bounce");
+    if (sh.friction < 0 || sh.restitution < 0 || sh.density < 0)
+        c.fail("collider", "friction, bounce and density must be 0 or more");
+}
+
+void readBody(GameObject& o, const json& s, LoadContext& c) {
+    o.body = std::make_unique<Body2D>();
+    auto& d = o.body->def;
+    std::string t = get<std::string>(s, "type", "dynamic", c, "body");
+    if (t == "dynamic")
+        d.type = BodyType::Dynamic;
+    else if (t == "kinematic")
+        d.type = BodyType::Kinematic;
+    else if (t == "static")
+        d.type = BodyType::Static;
+    else
+        c.fail("body.type", "expected \"dynamic\", \"kinematic\" or \"static\", got '" + t + "'");
+    d.gravityScale = get<float>(s, "gravityScale", 1.f, c, "body");
+    d.mass = get<float>(s, "mass", 0.f, c, "body");
+    d.fixedRotation = get<bool>(s, "fixedRotation", false, c, "body");
+    d.linearDamping = get<float>(s, "damping", 0.f, c, "body");
+    d.angularDamping = get<float>(s, "angularDamping", 0.05f, c, "body");
+    d.bullet = get<bool>(s, "bullet", false, c, "body");
+    if (d.linearDamping < 0 || d.angularDamping < 0) c.fail("body.damping", "expected a damping of 0 or more");
+    within(d.gravityScale, 1e3f, c, "body.gravityScale");
+    within(d.mass, 1e6f, c, "body.mass");
+    within(d.linearDamping, 1e3f, c, "body.damping");
+    within(d.angularDamping, 1e3f, c, "body.angularDamping");
+    if (d.mass < 0) c.fail("body.mass", "expected a mass of 0 (from the collider) or more");
+}
+
+void readAudio(GameObject& o, const json& s, LoadContext& c) {
+    o.audio = std::make_unique<AudioSource>();
+    o.audio->clip = get<AudioClip>(s, "clip", AudioClip{}, c, "audio");
+    o.audio->loop = get<bool>(s, "loop", false, c, "audio");
+    o.audio->playOnStart = get<bool>(s, "playOnStart", false, c, "audio");
+    o.audio->mute = get<bool>(s, "mute", false, c, "audio");
+    o.audio->volume = get<float>(s, "volume", 1.f, c, "audio");
+}
+
+void readAnimator(GameObject& o, const json& s, LoadContext& c) {
+    o.animator = std::make_unique<Animator>();
+    o.animator->enabled = get<bool>(s, "enabled", true, c, "animator");
+    if (s.contains("flags")) {
+        if (!s["flags"].is_object()) c.fail("animator.flags", "expected an object of true/false flags");
+        for (auto& [k, v] : s["flags"].items()) {
+            if (!v.is_boolean()) c.fail("animator.flags." + k, "expected true or false");
+            o.animator->flags[k] = v.get<bool>();
+        }
+    }
+    if (s.contains("clips")) {
+        if (!s["clips"].is_array()) c.fail("animator.clips", "expected an array of clips");
+        int i = 0;
+        for (auto& cj : s["clips"]) {
+            std::string p = "animator.clips[" + std::to_string(i++) + "]";
+            if (!cj.is_object()) c.fail(p, "expected a clip object");
+            for (auto& [k, v] : cj.items())
+                if (!std::set<std::string>{"name", "flag", "value", "path", "duration", "loop", "rotate",
+                                           "frames", "hold", "scale"}
+                         .count(k))
+                    c.fail(p + "." + k, "unknown key");
+            AnimClip clip;
+            clip.name = get<std::string>(cj, "name", "", c, p);
+            clip.flag = get<std::string>(cj, "flag", "", c, p);
+            clip.whenValue = get<bool>(cj, "value", true, c, p);
+            clip.path = get<std::vector<Vec2>>(cj, "path", {}, c, p);
+            clip.duration = get<float>(cj, "duration", 1.f, c, p);
+            // Shorter than a millisecond, a step of the clip is no longer a finite number.
+            if (!(clip.duration >= 1e-3f && clip.duration <= 1e6f))
+                c.fail(p + ".duration", "expected a duration from 0.001 to 1000000 seconds");
+            for (Vec2 v : clip.path) within(v, 1e6f, c, p + ".path");
+            clip.loop = get<bool>(cj, "loop", false, c, p);
+            clip.rotateSpeed = get<float>(cj, "rotate", 0.f, c, p);
+            within(clip.rotateSpeed, 1e6f, c, p + ".rotate");
+            clip.frames = get<std::vector<Sprite>>(cj, "frames", {}, c, p);
+            clip.hold = get<bool>(cj, "hold", false, c, p);
+            clip.scales = cj.contains("scale");
+            clip.scale = get<Vec2>(cj, "scale", Vec2{1, 1}, c, p);
+            o.animator->clips.push_back(std::move(clip));
+        }
+    }
+}
+
+void readParticles(GameObject& o, const json& s, LoadContext& c) {
+    o.particles = std::make_unique<ParticleEmitter>();
+    auto& p = *o.particles;
+    p.burst = get<int>(s, "burst", 20, c, "particles");
+    if (p.burst < 0 || p.burst > 2000) c.fail("particles.burst", "expected 0 to 2000");
+    p.life = get<float>(s, "life", 0.8f, c, "particles");
+    p.speed = get<float>(s, "speed", 3.f, c, "particles");
+    p.size = get<float>(s, "size", 0.2f, c, "particles");
+    positive(p.life, c, "particles.life");
+    positive(p.size, c, "particles.size");
+    p.gravity = get<float>(s, "gravity", -2.f, c, "particles");
+    p.playOnStart = get<bool>(s, "playOnStart", false, c, "particles");
+    if (s.contains("colors")) {
+        if (!s["colors"].is_array()) c.fail("particles.colors", "expected an array of colours");
+        p.colors.clear();
+        for (auto& cj : s["colors"]) p.colors.push_back(readColor(cj, c, "particles.colors"));
+    }
+}
+
+void readImage(GameObject& o, const json& s, LoadContext& c) {
+    o.image = std::make_unique<UIImage>();
+    auto& im = *o.image;
+    im.sprite = get<Sprite>(s, "picture", Sprite{}, c, "image");
+    im.size = get<Vec2>(s, "size", Vec2{100, 100}, c, "image");
+    positive(im.size, c, "image.size");
+    im.setFill(get<float>(s, "fill", 1.f, c, "image"));
+    im.horizontalFill = get<bool>(s, "fillHorizontal", true, c, "image");
+    im.enabled = get<bool>(s, "enabled", true, c, "image");
+    im.blocksPointer = get<bool>(s, "blocksPointer", true, c, "image");
+    im.modal = get<bool>(s, "modal", false, c, "image");
+    if (s.contains("tint")) im.tint = readColor(s["tint"], c, "image.tint");
+    im.virtualControl = get<std::string>(s, "virtual", "", c, "image");
+    if (s.contains("virtual") && im.virtualControl.empty())
+        c.fail("image.virtual", "expected \"joystick\" or a button name such as \"Jump\"");
+}
+
+void readButton(GameObject& o, const json& s, LoadContext& c) {
+    o.button = std::make_unique<UIButton>();
+    o.button->behaviour = get<std::string>(s, "behaviour", "", c, "button");
+    o.button->operation = get<std::string>(s, "operation", "", c, "button");
+    if (o.button->operation.empty()) c.fail("button.operation", "a button needs an operation");
+    if (s.contains("arg")) o.button->arg = get<int>(s, "arg", 0, c, "button");
+    o.button->size = get<Vec2>(s, "size", o.image ? o.image->size : Vec2{120, 120}, c, "button");
+    positive(o.button->size, c, "button.size");
+    o.button->interactable = get<bool>(s, "interactable", true, c, "button");
+}
+
+void readText(GameObject& o, const json& s, LoadContext& c) {
+    o.text = std::make_unique<UIText>();
+    o.text->text = get<std::string>(s, "text", "", c, "text");
+    o.text->size = get<float>(s, "size", 32.f, c, "text");
+    positive(o.text->size, c, "text.size");
+    if (s.contains("color")) o.text->color = readColor(s["color"], c, "text.color");
+}
+
+void readCamera(GameObject& o, const json& s, LoadContext& c) {
+    o.camera = std::make_unique<Camera>();
+    o.camera->halfHeight = get<float>(s, "halfHeight", 5.f, c, "camera");
+    if (o.camera->halfHeight <= 0) c.fail("camera.halfHeight", "expected a positive number");
+    if (s.contains("background")) o.camera->background = readColor(s["background"], c, "camera.background");
+}
+
+void readDarkness(GameObject& o, const json& s, LoadContext& c) {
+    o.darkness = std::make_unique<Darkness>();
+    auto& d = *o.darkness;
+    d.radius = get<float>(s, "radius", 2.f, c, "darkness");
+    within(d.radius, 1e3f, c, "darkness.radius");
+    if (d.radius <= 0) c.fail("darkness.radius", "expected a radius above 0");
+    d.soft = get<float>(s, "soft", 0.5f, c, "darkness");
+    if (!(d.soft >= 0 && d.soft <= 1)) c.fail("darkness.soft", "expected 0 to 1");
+    if (s.contains("color")) d.color = readColor(s["color"], c, "darkness.color");
+    d.layer = get<std::string>(s, "layer", "Default", c, "darkness");
+    d.order = get<int>(s, "order", 0, c, "darkness");
+}
+
+struct ComponentKind {
+    const char* key;
+    std::set<std::string> keys;
+    void (*read)(GameObject&, const json&, LoadContext&);
+};
+
+// In this order: a button takes its default size from the image read before it.
+const ComponentKind kComponents[] = {
+    {"sprite", {"picture", "layer", "order", "size", "tint", "enabled", "flipX"}, readSprite},
+    {"collider", {"shape", "size", "radius", "points", "offset", "trigger", "enabled",
+                  "ignoreRaycast", "oneWay", "friction", "bounce", "density", "angle"}, readCollider},
+    {"body", {"type", "gravityScale", "mass", "fixedRotation", "damping", "angularDamping",
+              "bullet"}, readBody},
+    {"audio", {"clip", "loop", "playOnStart", "mute", "volume"}, readAudio},
+    {"animator", {"enabled", "flags", "clips"}, readAnimator},
+    {"particles", {"burst", "life", "speed", "size", "gravity", "colors", "playOnStart"}, readParticles},
+    {"image", {"picture", "size", "fill", "fillHorizontal", "tint", "enabled", "blocksPointer",
+               "modal", "virtual"}, readImage},
+    {"button", {"target", "behaviour", "operation", "arg", "size", "interactable"}, readButton},
+    {"text", {"text", "size", "color"}, readText},
+    {"camera", {"halfHeight", "background"}, readCamera},
+    {"darkness", {"radius", "soft", "color", "layer", "order"}, readDarkness},
+};
+
 }  // namespace
 
 std::shared_ptr<GameObject> loadObjectId(const json& j, LoadContext& c, const char* n) {
@@ -260,231 +492,37 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
     c.object = o.sceneId;
     c.checkPicture = [this](const std::string& n) { return engine_.assets().checkPicture(n); };
     c.checkSound = [this](const std::string& n) { return engine_.assets().checkSound(n); };
-    auto section = [&](const char* key, const std::set<std::string>& keys) -> const json* {
-        if (!j.contains(key)) return nullptr;
-        const json& s = j[key];
-        if (!s.is_object()) c.fail(key, "expected an object, got " + typeOf(s));
+    for (const ComponentKind& kind : kComponents) {
+        if (!j.contains(kind.key)) continue;
+        const json& s = j[kind.key];
+        if (!s.is_object()) c.fail(kind.key, "expected an object, got " + typeOf(s));
         for (auto& [k, v] : s.items())
-            if (!keys.count(k)) c.fail(std::string(key) + "." + k, "unknown key");
-        return &s;
-    };
-    if (auto* s = section("sprite", {"picture", "layer", "order", "size", "tint", "enabled", "flipX"})) {
-        o.sprite = std::make_unique<SpriteRenderer>();
-        auto& r = *o.sprite;
-        r.sprite = get<Sprite>(*s, "picture", Sprite{}, c, "sprite");
-        r.layer = get<std::string>(*s, "layer", "Default", c, "sprite");
-        r.order = get<int>(*s, "order", 0, c, "sprite");
-        r.size = get<Vec2>(*s, "size", Vec2{1, 1}, c, "sprite");
-        positive(r.size, c, "sprite.size");
-        r.enabled = get<bool>(*s, "enabled", true, c, "sprite");
-        r.flipX = get<bool>(*s, "flipX", false, c, "sprite");
-        if (s->contains("tint")) r.tint = readColor((*s)["tint"], c, "sprite.tint");
+            if (!kind.keys.count(k)) c.fail(std::string(kind.key) + "." + k, "unknown key");
+        kind.read(o, s, c);
     }
-    if (auto* s = section("collider", {"shape", "size", "radius", "points", "offset", "trigger", "enabled",
-                                       "ignoreRaycast", "oneWay", "friction", "bounce", "density", "angle"})) {
-        o.collider = std::make_unique<Collider2D>();
-        auto& sh = o.collider->shape;
-        std::string kind = get<std::string>(*s, "shape", "box", c, "collider");
-        if (kind == "box")
-            sh.kind = ShapeKind::Box;
-        else if (kind == "circle")
-            sh.kind = ShapeKind::Circle;
-        else if (kind == "polygon")
-            sh.kind = ShapeKind::Polygon;
-        else
-            c.fail("collider.shape", "expected \"box\", \"circle\" or \"polygon\", got '" + kind + "'");
-        sh.size = get<Vec2>(*s, "size", Vec2{1, 1}, c, "collider");
-        if (sh.size.x <= 0 || sh.size.y <= 0) c.fail("collider.size", "expected a positive size");
-        sh.radius = get<float>(*s, "radius", 0.5f, c, "collider");
-        if (sh.radius <= 0) c.fail("collider.radius", "expected a positive radius");
-        sh.points = get<std::vector<Vec2>>(*s, "points", {}, c, "collider");
-        if (sh.kind == ShapeKind::Polygon && (sh.points.size() < 3 || sh.points.size() > 8))
-            c.fail("collider.points", "a polygon needs 3 to 8 points");
-        sh.offset = get<Vec2>(*s, "offset", Vec2{}, c, "collider");
-        sh.angleDeg = get<float>(*s, "angle", 0.f, c, "collider");
-        sh.trigger = get<bool>(*s, "trigger", false, c, "collider");
-        sh.enabled = get<bool>(*s, "enabled", true, c, "collider");
-        sh.ignoreRaycast = get<bool>(*s, "ignoreRaycast", false, c, "collider");
-        sh.oneWay = get<bool>(*s, "oneWay", false, c, "collider");
-        sh.friction = get<float>(*s, "friction", 0.4f, c, "collider");
-        sh.restitution = get<float>(*s, "bounce", 0.f, c, "collider");
-        sh.density = get<float>(*s, "density", 1.f, c, "collider");
-        within(sh.size, 1e4f, c, "collider.size");
-        within(sh.radius, 1e4f, c, "collider.radius");
-        within(sh.offset, 1e4f, c, "collider.offset");
-        within(sh.angleDeg, 1e6f, c, "collider.angle");
-        for (auto& p : sh.points) within(p, 1e4f, c, "collider.points");
-        within(sh.density, 1e6f, c, "collider.density");
-        within(sh.friction, 1e3f, c, "collider.friction");
-        within(sh.restitution, 1e3f, c, "collider.bounce");
-        if (sh.friction < 0 || sh.restitution < 0 || sh.density < 0)
-            c.fail("collider", "friction, bounce and density must be 0 or more");
+    readBehaviours(o, j, c);
+}
+
+void SceneLoader::readBehaviours(GameObject& o, const json& j, LoadContext& c) {
+if (j.contains("behaviours")) {
+    if (!j["behaviours"].is_array()) c.fail("behaviours", "expected an array");
+    int i = 0;
+    for (auto& bj : j["behaviours"]) {
+        std::string p = "behaviours[" + std::to_string(i++) + "]";
+        if (!bj.is_object() || !bj.contains("class") || !bj["class"].is_string())
+            c.fail(p, "expected {\"class\": NAME, \"fields\": {...}}");
+        for (auto& [k, v] : bj.items())
+            if (k != "class" && k != "fields" && k != "enabled") c.fail(p + "." + k, "unknown key");
+        std::string cls = bj["class"].get<std::string>();
+        const ClassInfoBase* info = engine_.registry().find(cls);
+        if (!info) c.fail(p, "unknown behaviour class '" + cls + "'");
+        auto b = info->make();
+        b->enabled = get<bool>(bj, "enabled", true, c, p);
+        for (auto& f : info->fields)
+            if (f.bindNames) f.bindNames(*b);
+        o.behaviours.push_back(std::move(b));
     }
-    if (auto* s = section("body", {"type", "gravityScale", "mass", "fixedRotation", "damping",
-                                   "angularDamping", "bullet"})) {
-        o.body = std::make_unique<Body2D>();
-        auto& d = o.body->def;
-        std::string t = get<std::string>(*s, "type", "dynamic", c, "body");
-        if (t == "dynamic")
-            d.type = BodyType::Dynamic;
-        else if (t == "kinematic")
-            d.type = BodyType::Kinematic;
-        else if (t == "static")
-            d.type = BodyType::Static;
-        else
-            c.fail("body.type", "expected \"dynamic\", \"kinematic\" or \"static\", got '" + t + "'");
-        d.gravityScale = get<float>(*s, "gravityScale", 1.f, c, "body");
-        d.mass = get<float>(*s, "mass", 0.f, c, "body");
-        d.fixedRotation = get<bool>(*s, "fixedRotation", false, c, "body");
-        d.linearDamping = get<float>(*s, "damping", 0.f, c, "body");
-        d.angularDamping = get<float>(*s, "angularDamping", 0.05f, c, "body");
-        d.bullet = get<bool>(*s, "bullet", false, c, "body");
-        if (d.linearDamping < 0 || d.angularDamping < 0) c.fail("body.damping", "expected a damping of 0 or more");
-        within(d.gravityScale, 1e3f, c, "body.gravityScale");
-        within(d.mass, 1e6f, c, "body.mass");
-        within(d.linearDamping, 1e3f, c, "body.damping");
-        within(d.angularDamping, 1e3f, c, "body.angularDamping");
-        if (d.mass < 0) c.fail("body.mass", "expected a mass of 0 (from the collider) or more");
-    }
-    if (auto* s = section("audio", {"clip", "loop", "playOnStart", "mute", "volume"})) {
-        o.audio = std::make_unique<AudioSource>();
-        o.audio->clip = get<AudioClip>(*s, "clip", AudioClip{}, c, "audio");
-        o.audio->loop = get<bool>(*s, "loop", false, c, "audio");
-        o.audio->playOnStart = get<bool>(*s, "playOnStart", false, c, "audio");
-        o.audio->mute = get<bool>(*s, "mute", false, c, "audio");
-        o.audio->volume = get<float>(*s, "volume", 1.f, c, "audio");
-    }
-    if (auto* s = section("animator", {"enabled", "flags", "clips"})) {
-        o.animator = std::make_unique<Animator>();
-        o.animator->enabled = get<bool>(*s, "enabled", true, c, "animator");
-        if (s->contains("flags")) {
-            if (!(*s)["flags"].is_object()) c.fail("animator.flags", "expected an object of true/false flags");
-            for (auto& [k, v] : (*s)["flags"].items()) {
-                if (!v.is_boolean()) c.fail("animator.flags." + k, "expected true or false");
-                o.animator->flags[k] = v.get<bool>();
-            }
-        }
-        if (s->contains("clips")) {
-            if (!(*s)["clips"].is_array()) c.fail("animator.clips", "expected an array of clips");
-            int i = 0;
-            for (auto& cj : (*s)["clips"]) {
-                std::string p = "animator.clips[" + std::to_string(i++) + "]";
-                if (!cj.is_object()) c.fail(p, "expected a clip object");
-                for (auto& [k, v] : cj.items())
-                    if (!std::set<std::string>{"name", "flag", "value", "path", "duration", "loop", "rotate",
-                                               "frames", "hold", "scale"}
-                             .count(k))
-                        c.fail(p + "." + k, "unknown key");
-                AnimClip clip;
-                clip.name = get<std::string>(cj, "name", "", c, p);
-                clip.flag = get<std::string>(cj, "flag", "", c, p);
-                clip.whenValue = get<bool>(cj, "value", true, c, p);
-                clip.path = get<std::vector<Vec2>>(cj, "path", {}, c, p);
-                clip.duration = get<float>(cj, "duration", 1.f, c, p);
-                // Shorter than a millisecond, a step of the clip is no longer a finite number.
-                if (!(clip.duration >= 1e-3f && clip.duration <= 1e6f))
-                    c.fail(p + ".duration", "expected a duration from 0.001 to 1000000 seconds");
-                for (Vec2 v : clip.path) within(v, 1e6f, c, p + ".path");
-                clip.loop = get<bool>(cj, "loop", false, c, p);
-                clip.rotateSpeed = get<float>(cj, "rotate", 0.f, c, p);
-                within(clip.rotateSpeed, 1e6f, c, p + ".rotate");
-                clip.frames = get<std::vector<Sprite>>(cj, "frames", {}, c, p);
-                clip.hold = get<bool>(cj, "hold", false, c, p);
-                clip.scales = cj.contains("scale");
-                clip.scale = get<Vec2>(cj, "scale", Vec2{1, 1}, c, p);
-                o.animator->clips.push_back(std::move(clip));
-            }
-        }
-    }
-    if (auto* s = section("particles", {"burst", "life", "speed", "size", "gravity", "colors", "playOnStart"})) {
-        o.particles = std::make_unique<ParticleEmitter>();
-        auto& p = *o.particles;
-        p.burst = get<int>(*s, "burst", 20, c, "particles");
-        if (p.burst < 0 || p.burst > 2000) c.fail("particles.burst", "expected 0 to 2000");
-        p.life = get<float>(*s, "life", 0.8f, c, "particles");
-        p.speed = get<float>(*s, "speed", 3.f, c, "particles");
-        p.size = get<float>(*s, "size", 0.2f, c, "particles");
-        positive(p.life, c, "particles.life");
-        positive(p.size, c, "particles.size");
-        p.gravity = get<float>(*s, "gravity", -2.f, c, "particles");
-        p.playOnStart = get<bool>(*s, "playOnStart", false, c, "particles");
-        if (s->contains("colors")) {
-            if (!(*s)["colors"].is_array()) c.fail("particles.colors", "expected an array of colours");
-            p.colors.clear();
-            for (auto& cj : (*s)["colors"]) p.colors.push_back(readColor(cj, c, "particles.colors"));
-        }
-    }
-    if (auto* s = section("image", {"picture", "size", "fill", "fillHorizontal", "tint", "enabled", "blocksPointer",
-                                    "modal", "virtual"})) {
-        o.image = std::make_unique<UIImage>();
-        auto& im = *o.image;
-        im.sprite = get<Sprite>(*s, "picture", Sprite{}, c, "image");
-        im.size = get<Vec2>(*s, "size", Vec2{100, 100}, c, "image");
-        positive(im.size, c, "image.size");
-        im.setFill(get<float>(*s, "fill", 1.f, c, "image"));
-        im.horizontalFill = get<bool>(*s, "fillHorizontal", true, c, "image");
-        im.enabled = get<bool>(*s, "enabled", true, c, "image");
-        im.blocksPointer = get<bool>(*s, "blocksPointer", true, c, "image");
-        im.modal = get<bool>(*s, "modal", false, c, "image");
-        if (s->contains("tint")) im.tint = readColor((*s)["tint"], c, "image.tint");
-        im.virtualControl = get<std::string>(*s, "virtual", "", c, "image");
-        if (s->contains("virtual") && im.virtualControl.empty())
-            c.fail("image.virtual", "expected \"joystick\" or a button name such as \"Jump\"");
-    }
-    if (auto* s = section("button", {"target", "behaviour", "operation", "arg", "size", "interactable"})) {
-        o.button = std::make_unique<UIButton>();
-        o.button->behaviour = get<std::string>(*s, "behaviour", "", c, "button");
-        o.button->operation = get<std::string>(*s, "operation", "", c, "button");
-        if (o.button->operation.empty()) c.fail("button.operation", "a button needs an operation");
-        if (s->contains("arg")) o.button->arg = get<int>(*s, "arg", 0, c, "button");
-        o.button->size = get<Vec2>(*s, "size", o.image ? o.image->size : Vec2{120, 120}, c, "button");
-        positive(o.button->size, c, "button.size");
-        o.button->interactable = get<bool>(*s, "interactable", true, c, "button");
-    }
-    if (auto* s = section("text", {"text", "size", "color"})) {
-        o.text = std::make_unique<UIText>();
-        o.text->text = get<std::string>(*s, "text", "", c, "text");
-        o.text->size = get<float>(*s, "size", 32.f, c, "text");
-        positive(o.text->size, c, "text.size");
-        if (s->contains("color")) o.text->color = readColor((*s)["color"], c, "text.color");
-    }
-    if (auto* s = section("camera", {"halfHeight", "background"})) {
-        o.camera = std::make_unique<Camera>();
-        o.camera->halfHeight = get<float>(*s, "halfHeight", 5.f, c, "camera");
-        if (o.camera->halfHeight <= 0) c.fail("camera.halfHeight", "expected a positive number");
-        if (s->contains("background")) o.camera->background = readColor((*s)["background"], c, "camera.background");
-    }
-    if (auto* s = section("darkness", {"radius", "soft", "color", "layer", "order"})) {
-        o.darkness = std::make_unique<Darkness>();
-        auto& d = *o.darkness;
-        d.radius = get<float>(*s, "radius", 2.f, c, "darkness");
-        within(d.radius, 1e3f, c, "darkness.radius");
-        if (d.radius <= 0) c.fail("darkness.radius", "expected a radius above 0");
-        d.soft = get<float>(*s, "soft", 0.5f, c, "darkness");
-        if (!(d.soft >= 0 && d.soft <= 1)) c.fail("darkness.soft", "expected 0 to 1");
-        if (s->contains("color")) d.color = readColor((*s)["color"], c, "darkness.color");
-        d.layer = get<std::string>(*s, "layer", "Default", c, "darkness");
-        d.order = get<int>(*s, "order", 0, c, "darkness");
-    }
-    if (j.contains("behaviours")) {
-        if (!j["behaviours"].is_array()) c.fail("behaviours", "expected an array");
-        int i = 0;
-        for (auto& bj : j["behaviours"]) {
-            std::string p = "behaviours[" + std::to_string(i++) + "]";
-            if (!bj.is_object() || !bj.contains("class") || !bj["class"].is_string())
-                c.fail(p, "expected {\"class\": NAME, \"fields\": {...}}");
-            for (auto& [k, v] : bj.items())
-                if (k != "class" && k != "fields" && k != "enabled") c.fail(p + "." + k, "unknown key");
-            std::string cls = bj["class"].get<std::string>();
-            const ClassInfoBase* info = engine_.registry().find(cls);
-            if (!info) c.fail(p, "unknown behaviour class '" + cls + "'");
-            auto b = info->make();
-            b->enabled = get<bool>(bj, "enabled", true, c, p);
-            for (auto& f : info->fields)
-                if (f.bindNames) f.bindNames(*b);
-            o.behaviours.push_back(std::move(b));
-        }
-    }
+}
 }
 
 void SceneLoader::fillBehaviours(GameObject& o, const json& j) {

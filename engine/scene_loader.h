@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/fields.h"
 #include "engine/object.h"
 
 namespace sp {
@@ -39,6 +40,7 @@ private:
     void readObject(const nlohmann::json& j, GameObject* parent, bool isTemplate,
                     std::vector<std::shared_ptr<GameObject>>& out);
     void readComponents(GameObject& o, const nlohmann::json& j);
+    void readBehaviours(GameObject& o, const nlohmann::json& j, LoadContext& c);
     void fillBehaviours(GameObject& o, const nlohmann::json& j);
     [[noreturn]] void fail(const std::string& object, const std::string& field, const std::string& what) const;
 
