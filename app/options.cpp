@@ -19,6 +19,9 @@ const char* usage() {
   --assets DIR           load picture and sound descriptions from DIR
   --screenshot FILE      write a PNG of what is drawn after --frames N (default 30) and exit;
                          with --run, of where the scenario ends
+  --check-drawing        with --run: after every frame, fail on a scene picture under the
+                         pause button or an on-screen control, or a shaken camera showing
+                         the clear colour past the scene
   --fullscreen           start in full screen (F11 toggles)
   --mute                 start silent
   --help                 this text
@@ -78,6 +81,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             e = value(o.assetsDir);
         } else if (a == "--screenshot") {
             e = value(o.screenshot);
+        } else if (a == "--check-drawing") {
+            o.checkDrawing = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--mute") {
@@ -91,6 +96,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
         }
         if (!e.empty()) return e;
     }
+    if (o.checkDrawing && o.runFile.empty()) return "--check-drawing checks a scenario: give --run FILE";
     if (o.headless && !o.screenshot.empty()) return "--screenshot needs the window; leave out --headless";
     // A scenario runs headless, unless a screenshot of where it ends is asked for.
     if (!o.runFile.empty() && o.screenshot.empty()) o.headless = true;

@@ -172,6 +172,7 @@ void ScenarioRunner::frame() {
     }
     engine_.setInput(raw_);
     engine_.tick(dt_);
+    if (afterFrame) afterFrame(file_ + ":" + std::to_string(line_));
 }
 
 void ScenarioRunner::frames(int n) {

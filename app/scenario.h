@@ -1,6 +1,7 @@
 #pragma once
 // The headless scenario runner: plays a plain-text script of input and expectations.
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -20,6 +21,8 @@ public:
     int failures() const { return failures_; }
     // Start scene when the script asks for a frame before any load.
     int startScene = 0;
+    // Called after every frame with the scenario's FILE:LINE (the draw-list check).
+    std::function<void(const std::string& where)> afterFrame;
     static const char* help();
 
     // Exposed for tests and the window's debug console.

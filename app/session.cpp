@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/drawing_check.h"
 #include "app/scenario.h"
 #include "app/soak.h"
 #include "engine/fields.h"
@@ -83,7 +84,10 @@ int playScenario(Engine& engine, const Options& opts) {
     }
     ScenarioRunner runner(engine, opts.runFile, std::cout);
     runner.startScene = opts.scene;
-    return runner.run(text) == 0 ? 0 : 1;
+    DrawingCheck check(engine, std::cout);
+    if (opts.checkDrawing)
+        runner.afterFrame = [&check](const std::string& where) { check.afterFrame(where); };
+    return runner.run(text) + check.faults() == 0 ? 0 : 1;
 }
 
 int runHeadless(const Options& opts) {
