@@ -1,5 +1,7 @@
 #include "frame/effects.h"
 
+#include <algorithm>
+
 #include "frame/frame_common.h"
 
 namespace sp {
@@ -88,7 +90,12 @@ void cameraShakeScript::StartCameraShaking() {
     float r2 = randomRange(0.f, 1.f);
     float m = shakeMagnetude;
     Vec3 p = mainCamera.obj->position();
-    mainCamera.obj->setPosition({p.x + 2 * r1 * m - m, p.y + 2 * r2 * m - m, p.z});
+    // The steps add up, and a long run of them one way would carry the view past the
+    // scene's edge: the shake keeps within kShakeReach steps of where it started.
+    float reach = kShakeReach * m;
+    Vec3 o = cameraInitialPosition;
+    mainCamera.obj->setPosition({std::clamp(p.x + 2 * r1 * m - m, o.x - reach, o.x + reach),
+                                 std::clamp(p.y + 2 * r2 * m - m, o.y - reach, o.y + reach), p.z});
 }
 
 void cameraShakeScript::StopCameraShaking() {

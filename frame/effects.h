@@ -53,6 +53,9 @@ class destroyAfterScript : public Behaviour {
 
 class cameraShakeScript : public Behaviour {
   public:
+    // How far a shake may stray from where it started, in steps of shakeMagnetude: scenes
+    // that shake draw this much past the view's edges.
+    static constexpr float kShakeReach = 4;
     Vec3 cameraInitialPosition;
     float shakeMagnetude = 0.05f;
     float shakeTime = 0.5f;
