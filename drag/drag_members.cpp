@@ -306,6 +306,8 @@ void plantingTreeScript::onPlaced() {
     enabledItem = false;
     snap();
     showPlaces(false);
+    // The tree fills its hole: the ring of the spot its place stands in goes too.
+    if (GameObject* spot = destination->parent(); spot && spot->sprite) spot->sprite->enabled = false;
     controlGameObject->behaviour<mainForestScript>().treeCounter -= 1;
     playPut();
     disableCollider();
