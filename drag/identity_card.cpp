@@ -47,6 +47,8 @@ void haweyaControlScript::frameTick() {
     if (showStarBoxBool && canShowStarBox) {
         canShowStarBox = false;
         showStarBox();
+        // The cedar is on the card: the hand that pointed at its place has done its job.
+        arrow->setActive(false);
     }
     if (showStampBoxBool && canShowStampBox) {
         canShowStampBox = false;
@@ -56,7 +58,10 @@ void haweyaControlScript::frameTick() {
     }
 }
 
-void haweyaControlScript::showArrow() { arrow->setActive(true); }
+void haweyaControlScript::showArrow() {
+    // Not once the cedar is placed (the star's box then shows): it would point at nothing.
+    if (!showStarBoxBool) arrow->setActive(true);
+}
 
 void haweyaControlScript::showCedarBox() { cedarBox->setActive(true); }
 

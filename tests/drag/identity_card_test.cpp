@@ -69,6 +69,22 @@ TEST_F(CardScene, TheArrowComesAtFourSecondsAlsoAfterTheCedarWasTouched) {
     EXPECT_TRUE(obj("cardArrow").activeSelf());
 }
 
+// Once the cedar is on the card the hand goes, and a cedar placed within the first four
+// seconds never brings it.
+TEST_F(CardScene, TheArrowGoesOnceTheCedarIsPlaced) {
+    loadCard();
+    seconds(4.2f);
+    ASSERT_TRUE(obj("cardArrow").activeSelf());
+    control().showStarBoxBool = true;
+    frame();
+    EXPECT_FALSE(obj("cardArrow").activeSelf());
+
+    loadCard();
+    control().showStarBoxBool = true;
+    seconds(4.2f);
+    EXPECT_FALSE(obj("cardArrow").activeSelf());
+}
+
 // The order the child meets: the cedar's place is inside the box a touch opens, the star's
 // place is the one the cedar's placement shows, and no item starts near its place.
 TEST_F(CardScene, SceneDataPutsThePlacesInTheCardsOrder) {
