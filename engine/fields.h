@@ -35,6 +35,7 @@ inline std::string oneLine(const std::string& s) {
 struct LoadContext {
     std::string file;
     std::string object;  // id of the object being read
+    std::string like;    // the object it was written as a copy of, if any
     std::string behaviour;
     std::function<std::shared_ptr<GameObject>(const std::string&)> findObject;
     std::function<std::string(const std::string&)> checkPicture;  // "" when fine, else why not
@@ -42,7 +43,7 @@ struct LoadContext {
 
     [[noreturn]] void fail(const std::string& field, const std::string& what) const {
         std::string where = file;
-        if (!object.empty()) where += ": object '" + object + "'";
+        if (!object.empty()) where += ": object '" + object + "'" + (like.empty() ? "" : " (like '" + like + "')");
         if (!behaviour.empty()) where += ": " + behaviour + (field.empty() ? "" : "." + field);
         else if (!field.empty()) where += ": " + field;
         throw SceneError(oneLine(where + ": " + what));

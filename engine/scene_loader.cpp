@@ -1,9 +1,11 @@
 #include "engine/scene_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -19,7 +21,7 @@ const std::set<std::string> kSceneKeys{"scene", "uses", "objects", "templates", 
 const std::set<std::string> kObjectKeys{
     "id", "name", "tag", "active", "parent", "ui", "position", "rotation", "scale",
     "sprite", "collider", "body", "audio", "animator", "particles", "image", "button",
-    "text", "camera", "darkness", "behaviours", "children", "comment"};
+    "text", "camera", "darkness", "behaviours", "children", "comment", "like"};
 
 std::string typeOf(const json& j) { return j.type_name(); }
 
@@ -37,6 +39,59 @@ std::string stringAt(const json& j, const char* key) {
     if (!j.is_object()) return "";
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+// A change merges into what it changes: an object key by key, however deep (a sprite's size
+// alone); anything else, a number or an array such as a path, is replaced.
+void mergeValue(json& target, const json& change) {
+    if (!target.is_object() || !change.is_object()) {
+        target = change;
+        return;
+    }
+    for (auto& [k, v] : change.items()) {
+        auto it = target.find(k);
+        if (it == target.end())
+            target[k] = v;
+        else
+            mergeValue(*it, v);
+    }
+}
+
+// Changes to one object description: components as above, behaviours by class (a class not
+// there yet is added), children added to its own.
+void mergeObject(json& target, const json& change) {
+    for (auto& [k, v] : change.items()) {
+        auto it = target.find(k);
+        if (it == target.end()) {
+            target[k] = v;
+        } else if (k == "behaviours" && v.is_array() && it->is_array()) {
+            for (auto& nb : v) {
+                bool merged = false;
+                if (nb.is_object() && nb.contains("class"))
+                    for (auto& eb : *it)
+                        if (eb.is_object() && stringAt(eb, "class") == stringAt(nb, "class")) {
+                            mergeValue(eb, nb);
+                            merged = true;
+                        }
+                if (!merged) it->push_back(nb);
+            }
+        } else if (k == "children" && v.is_array() && it->is_array()) {
+            for (auto& ch : v) it->push_back(ch);
+        } else {
+            mergeValue(*it, v);
+        }
+    }
+}
+
+// Every object of a list and of their children, however deep.
+template <class J, class F>
+void eachObject(J& list, const F& visit) {
+    if (!list.is_array()) return;
+    for (auto& o : list) {
+        if (!o.is_object()) continue;
+        visit(o);
+        if (auto it = o.find("children"); it != o.end()) eachObject(*it, visit);
+    }
 }
 
 void checkKeys(const json& j, const std::set<std::string>& allowed, const LoadContext& c,
@@ -362,6 +417,7 @@ json SceneLoader::expand(const json& scene, int depth) {
         if (!scene[k].is_array()) fail("", k, "expected an array of objects");
         for (auto& o : scene[k]) out[k].push_back(o);
     }
+    resolveLikes(out);
     if (scene.contains("uses")) {
         if (depth > 4) fail("", "uses", "shared files nest too deeply");
         const json& uses = scene["uses"];
@@ -418,32 +474,59 @@ json SceneLoader::expand(const json& scene, int depth) {
             json* target = findIn(out["objects"]);
             if (!target) target = findIn(out["templates"]);
             if (!target) fail(id, "overrides", "no object with this id to change");
-            for (auto& [k, v] : change.items()) {
-                if (k == "behaviours" && v.is_array() && target->contains("behaviours")) {
-                    // Behaviours merge by class: fields of an existing one, or a new one.
-                    for (auto& nb : v) {
-                        bool merged = false;
-                        if (nb.is_object() && nb.contains("class"))
-                            for (auto& eb : (*target)["behaviours"])
-                                if (eb.is_object() && stringAt(eb, "class") == stringAt(nb, "class")) {
-                                    for (auto& [fk, fv] : nb.items())
-                                        if (fk == "fields" && fv.is_object() && eb.contains("fields"))
-                                            for (auto& [ff, fvv] : fv.items()) eb["fields"][ff] = fvv;
-                                        else
-                                            eb[fk] = fv;
-                                    merged = true;
-                                }
-                        if (!merged) (*target)["behaviours"].push_back(nb);
-                    }
-                } else if (k == "children" && v.is_array() && target->contains("children")) {
-                    for (auto& ch : v) (*target)["children"].push_back(ch);
-                } else {
-                    (*target)[k] = v;
-                }
-            }
+            if (change.contains("like")) fail(id, "overrides", "an override cannot make an object like another");
+            mergeObject(*target, change);
         }
     }
     return out;
+}
+
+// Objects written as another one of the same file ("like": ID) become a copy of that one's
+// description, less its id, its children and a name that only repeated its id, with their
+// own keys merged over it. "like" stays, so that errors can say which object was copied.
+void SceneLoader::resolveLikes(json& file) {
+    std::unordered_map<std::string, const json*> byId;
+    for (const char* k : {"objects", "templates"})
+        eachObject(std::as_const(file[k]), [&](const json& o) {
+            std::string id = stringAt(o, "id");
+            if (!id.empty()) byId.emplace(id, &o);
+        });
+    std::unordered_map<const json*, json> made;
+    std::vector<const json*> chain;
+    std::function<const json&(const json&)> resolve = [&](const json& o) -> const json& {
+        if (auto m = made.find(&o); m != made.end()) return m->second;
+        std::string id = stringAt(o, "id");
+        const json& like = o["like"];
+        if (!like.is_string()) fail(id, "like", "expected the id of another object of this file");
+        std::string baseId = like.get<std::string>();
+        auto b = byId.find(baseId);
+        if (b == byId.end()) fail(id, "like", "no object with the id '" + baseId + "' in this file");
+        if (b->second == &o) fail(id, "like", "an object cannot be like itself");
+        if (std::find(chain.begin(), chain.end(), b->second) != chain.end())
+            fail(id, "like", "'" + baseId + "' is, through its own like, like this object");
+        if (chain.size() >= 64) fail(id, "like", "objects are made like one another more than 64 deep");
+        chain.push_back(&o);
+        json copy = b->second->contains("like") ? resolve(*b->second) : *b->second;
+        chain.pop_back();
+        for (const char* k : {"id", "children", "comment"}) copy.erase(k);
+        if (stringAt(copy, "name") == baseId) copy.erase("name");
+        json own = o;
+        own.erase("children");
+        mergeObject(copy, own);
+        // A file of short likes of one large object would otherwise grow without bound.
+        likeBytes_ += copy.dump().size();
+        if (likeBytes_ > kMaxLikeBytes)
+            fail(id, "like", "copies of other objects pass " + std::to_string(kMaxLikeBytes >> 10) + " KB");
+        return made.emplace(&o, std::move(copy)).first->second;
+    };
+    for (const char* k : {"objects", "templates"})
+        eachObject(file[k], [&](json& o) {
+            if (!o.contains("like")) return;
+            json own = resolve(o);
+            // Its own children stay where they are, so that the copies below them find theirs.
+            if (auto it = o.find("children"); it != o.end()) own["children"] = std::move(*it);
+            o = std::move(own);
+        });
 }
 
 void SceneLoader::readObject(const json& j, GameObject* parent, bool isTemplate,
@@ -455,6 +538,7 @@ void SceneLoader::readObject(const json& j, GameObject* parent, bool isTemplate,
                                                              : "#" + std::to_string(autoId_++);
     if (j.contains("id") && !j["id"].is_string()) c.fail("id", "expected a string");
     c.object = id;
+    c.like = stringAt(j, "like");
     checkKeys(j, kObjectKeys, c, "object");
     if (byId_.count(id)) c.fail("id", "the id '" + id + "' is used twice");
     auto o = std::make_shared<GameObject>();
@@ -490,6 +574,7 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
     LoadContext c;
     c.file = label_;
     c.object = o.sceneId;
+    c.like = stringAt(j, "like");
     c.checkPicture = [this](const std::string& n) { return engine_.assets().checkPicture(n); };
     c.checkSound = [this](const std::string& n) { return engine_.assets().checkSound(n); };
     for (const ComponentKind& kind : kComponents) {
@@ -529,6 +614,7 @@ void SceneLoader::fillBehaviours(GameObject& o, const json& j) {
     LoadContext c;
     c.file = label_;
     c.object = o.sceneId;
+    c.like = stringAt(j, "like");
     c.findObject = [this](const std::string& id) -> std::shared_ptr<GameObject> {
         auto it = byId_.find(id);
         return it == byId_.end() ? nullptr : it->second;

@@ -25,6 +25,8 @@ struct LoadedScene {
 // scenes read about 15 KB and 40 objects of them.
 constexpr std::size_t kMaxSharedBytes = 1u << 20;
 constexpr std::size_t kMaxSharedObjects = 4096;
+// What objects written as copies of others may add up to: the game's scenes about 100 KB.
+constexpr std::size_t kMaxLikeBytes = 2u << 20;
 
 class SceneLoader {
 public:
@@ -37,6 +39,7 @@ private:
         const nlohmann::json* desc;
     };
     nlohmann::json expand(const nlohmann::json& scene, int depth);
+    void resolveLikes(nlohmann::json& file);
     void readObject(const nlohmann::json& j, GameObject* parent, bool isTemplate,
                     std::vector<std::shared_ptr<GameObject>>& out);
     void readComponents(GameObject& o, const nlohmann::json& j);
@@ -51,6 +54,7 @@ private:
     int autoId_ = 0;
     std::size_t sharedBytes_ = 0;
     std::size_t sharedObjects_ = 0;
+    std::size_t likeBytes_ = 0;
 };
 
 }  // namespace sp

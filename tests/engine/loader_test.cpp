@@ -95,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "object 'o': particles.size: expected a number above 0"},
         BadScene{"particles that never live", R"({"objects": [{"id": "o", "particles": {"life": -1}}]})",
                  "object 'o': particles.life: expected a number above 0"},
+        BadScene{"like an unknown object", R"({"objects": [{"id": "b", "like": "ghost"}]})",
+                 "object 'b': like: no object with the id 'ghost' in this file"},
+        BadScene{"like not an id", R"({"objects": [{"id": "b", "like": 3}]})",
+                 "object 'b': like: expected the id of another object of this file"},
+        BadScene{"like in a ring", R"({"objects": [{"id": "a", "like": "c"}, {"id": "b", "like": "a"}, {"id": "c", "like": "b"}]})",
+                 "object 'b': like: 'a' is, through its own like, like this object"},
+        BadScene{"like itself", R"({"objects": [{"id": "a", "like": "a"}]})", "object 'a': like: an object cannot be like itself"},
+        BadScene{"like an object of a shared file", R"({"uses": ["shared/pair.json"], "objects": [{"id": "b", "like": "left"}]})",
+                 "object 'b': like: no object with the id 'left' in this file"},
+        BadScene{"an override making a like", R"({"uses": ["shared/pair.json"], "overrides": {"left": {"like": "right"}}})",
+                 "object 'left': overrides: an override cannot make an object like another"},
+        BadScene{"a like's own field", R"({"objects": [{"id": "a", "behaviours": [{"class": "Recorder"}]},
+                    {"id": "b", "like": "a", "behaviours": [{"class": "Recorder", "fields": {"speed": "fast"}}]}]})",
+                 "object 'b' (like 'a'): Recorder.speed: expected a number, got string"},
+        BadScene{"a like's own component", R"({"objects": [{"id": "a", "sprite": {"size": [1, 1]}},
+                    {"id": "b", "like": "a", "sprite": {"size": [0, 1]}}]})",
+                 "object 'b' (like 'a'): sprite.size: expected a size above 0"},
+        BadScene{"a like's unknown key", R"({"objects": [{"id": "a"}, {"id": "b", "like": "a", "postion": [1, 2]}]})",
+                 "object 'b' (like 'a'): postion: unknown object key 'postion'"},
         BadScene{"not an object", R"([1, 2, 3])", "expected a JSON object"}),
     [](const auto& info) {
         std::string n = info.param.what;
@@ -139,9 +158,13 @@ TEST_F(EngineTest, DeeplyNestedSceneInMemoryIsRefused) {
 TEST_F(EngineTest, SharedFilesAndOverridesCompose) {
     load(R"({"uses": ["shared/pair.json"],
              "overrides": {"left": {"position": [-3, 0],
-                                    "behaviours": [{"class": "Recorder", "fields": {"speed": 9}}]}},
+                                    "behaviours": [{"class": "Recorder", "fields": {"speed": 9}}]},
+                           "right": {"sprite": {"order": 7}}},
              "objects": [{"id": "mine", "name": "mine"}]})");
     EXPECT_EQ(obj("left").position().x, -3.f);
+    EXPECT_EQ(obj("right").sprite->order, 7);
+    EXPECT_EQ(obj("right").sprite->size, (Vec2{2, 3})) << "an override merges into the component";
+    EXPECT_EQ(obj("right").sprite->layer, "Back");
     EXPECT_FLOAT_EQ(rec("left").speed, 9.f);
     EXPECT_EQ(rec("left").label, "L") << "fields not overridden keep the shared value";
     EXPECT_EQ(rec("left").other.get(), &obj("right"));
@@ -220,6 +243,52 @@ TEST_F(SharedExpansion, WhatUsesBringsInIsBoundedInDepthBytesAndObjects) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directory(dir_);
     }
+}
+
+TEST_F(EngineTest, AnObjectLikeAnotherIsItsCopyWithItsOwnChangesMergedIn) {
+    load(R"({"objects": [
+        {"id": "a", "name": "plate", "tag": "object", "active": false, "position": [1, 2], "parent": "holder",
+         "sprite": {"picture": "dot", "size": [2, 3], "order": 4},
+         "behaviours": [{"class": "Recorder", "fields": {"label": "A", "speed": 1, "other": "holder"}}],
+         "children": [{"id": "aChild"}]},
+        {"id": "b", "like": "a", "position": [5, 2], "sprite": {"size": [1, 1]},
+         "behaviours": [{"class": "Recorder", "fields": {"speed": 2}}]},
+        {"id": "c", "like": "b", "name": "c", "active": true},
+        {"id": "d", "like": "e"},
+        {"id": "e", "like": "a", "tag": "later", "children": [{"id": "eChild", "like": "aChild"}]},
+        {"id": "holder"},
+        {"id": "x", "name": "x", "behaviours": [{"class": "Recorder"}]},
+        {"id": "y", "like": "x", "behaviours": [{"class": "Recorder", "fields": {"flag": true}}]}]})");
+    auto named = [&](const std::string& id) -> GameObject& {
+        for (auto& o : engine->objects())
+            if (o->sceneId == id) return *o;
+        ADD_FAILURE() << "no object " << id;
+        return *engine->objects().front();
+    };
+    GameObject& b = named("b");
+    EXPECT_EQ(b.name, "plate");
+    EXPECT_EQ(b.tag, "object");
+    EXPECT_FALSE(b.activeSelf());
+    EXPECT_EQ(b.parent(), &named("holder"));
+    EXPECT_EQ(b.position().x, 5.f);
+    EXPECT_EQ(b.sprite->size, (Vec2{1, 1}));
+    EXPECT_EQ(b.sprite->order, 4) << "the change merges into the copied sprite";
+    EXPECT_EQ(b.sprite->sprite.name, "dot");
+    ASSERT_EQ(b.behaviours.size(), 1u);
+    Recorder& rb = b.behaviour<Recorder>();
+    EXPECT_EQ(rb.label, "A");
+    EXPECT_EQ(rb.speed, 2.f);
+    EXPECT_EQ(rb.other.get(), &named("holder"));
+    EXPECT_EQ(named("aChild").parent(), &named("a")) << "children are not copied";
+    EXPECT_EQ(named("c").name, "c");
+    EXPECT_TRUE(named("c").activeSelf());
+    EXPECT_EQ(named("c").behaviour<Recorder>().speed, 2.f) << "a like of a like";
+    EXPECT_EQ(named("d").tag, "later") << "a like of an object written further down";
+    EXPECT_EQ(named("d").name, "plate");
+    EXPECT_EQ(named("eChild").parent(), &named("e"));
+    EXPECT_EQ(named("y").name, "y") << "a name that only repeated the copied object's id is not taken";
+    EXPECT_TRUE(named("y").behaviour<Recorder>().flag);
+    EXPECT_EQ(named("a").behaviour<Recorder>().speed, 1.f) << "the original is unchanged";
 }
 
 TEST_F(EngineTest, AssetFilesInsideTheFolderAreAccepted) {

@@ -44,6 +44,25 @@ class FormatScenes(unittest.TestCase):
         self.assertEqual(json.loads(text)["long"], ["item%02d" % i for i in range(30)])
         self.assertEqual(run("--check", path), (0, ""))  # formatting twice changes nothing
 
+    def test_drops_a_name_that_only_repeats_the_id(self):
+        path = self.write("names.json", json.dumps({
+            "overrides": {"frame": {"name": "frame"}},
+            "objects": [
+                {"id": "a", "name": "a", "children": [{"id": "kid", "name": "kid"}]},
+                {"id": "plate0", "name": "plate"},
+                {"id": "plate1", "like": "plate0", "name": "plate1"},
+                {"id": "b", "like": "a", "name": "b"}],
+            "templates": [{"id": "t", "name": "t"}, {"name": "loose"}]}))
+        self.assertEqual(run(path)[0], 0)
+        data = json.loads(self.read(path))
+        self.assertEqual(data["objects"][0], {"id": "a", "children": [{"id": "kid"}]})
+        self.assertEqual(data["objects"][1]["name"], "plate")
+        # Without its own name it would take the copied object's.
+        self.assertEqual(data["objects"][2]["name"], "plate1")
+        self.assertNotIn("name", data["objects"][3])
+        self.assertEqual(data["templates"], [{"id": "t"}, {"name": "loose"}])
+        self.assertEqual(data["overrides"], {"frame": {"name": "frame"}})
+
     def test_check_names_unformatted_files_and_changes_nothing(self):
         good = self.write("good.json", '{"a": [1, 2]}\n')
         bad = self.write("bad.json", '{"a": [\n1,\n2]}')
