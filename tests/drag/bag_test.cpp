@@ -73,8 +73,13 @@ TEST_F(BagScene, AWrongThingUnderTheFingerVanishesAtTheEnding) {
 
 TEST_F(BagScene, InactiveThingsAreNeitherCountedNorRemoved) {
     json s = sceneData();
-    for (auto& o : s["objects"])
-        if (o["id"] == "books" || o["id"] == "cat") o["active"] = false;
+    // The things written "like" these two would take the flag too: they stay active.
+    for (auto& o : s["objects"]) {
+        if (o["id"] == "books" || o["id"] == "cat")
+            o["active"] = false;
+        else if (o.contains("like") && !o.contains("active"))
+            o["active"] = true;
+    }
     loadScene(s, 3);
     EXPECT_EQ(control().counter, 4);
     EXPECT_EQ(control().listOfNotobject.size(), 3u);
