@@ -1,6 +1,7 @@
 #include "drag/bag.h"
 
 #include "frame/effects.h"
+#include "frame/ending.h"
 
 namespace sp {
 
@@ -32,14 +33,13 @@ void bagMainControlScript::sceneStart() {
 }
 
 void bagMainControlScript::frameTick() {
-    if (counter != 0) return;
+    if (!lastOneDone(counter)) return;
     sparkles->setActive(true);
     gameObject().behaviour<winScript>().win();
     scheduleCall(SP_METHOD(skideshowplay), 1);
     // Gone at once, also one still under the finger.
     for (ObjRef& o : listOfNotobject)
         if (o) destroy(o.get());
-    counter = -1;
 }
 
 void bagMainControlScript::skideshowplay() {

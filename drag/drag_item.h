@@ -54,15 +54,6 @@ inline bool withinSnap(float d, Snap how, double limit) {
     return false;
 }
 
-// A component of a referenced object, named after the field it fills, so that a broken
-// reference line says which field was missing.
-template <class C>
-CompRef<C> componentOf(const ObjRef& o, const char* field) {
-    CompRef<C> r(o);
-    r.obj.fieldName = field;
-    return r;
-}
-
 template <class Self, DragTraits T>
 class DragItem : public Behaviour {
   public:

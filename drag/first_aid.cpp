@@ -1,8 +1,8 @@
 #include "drag/first_aid.h"
 
 #include "frame/effects.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
+#include "frame/ending.h"
+#include "frame/frame_common.h"
 
 namespace sp {
 
@@ -23,9 +23,7 @@ void betadineTriggerScript::triggerEntered(GameObject& other) {
     spriteChanged = true;
     controlGameObject->behaviour<particleSystemScript>().playPs(gameObject().position());
     // Only the look changes: the pad keeps its name, and the hand knows it by that.
-    CompRef<SpriteRenderer> pad(other.ref());
-    pad.obj.fieldName = "cottonAfterBetadine";
-    pad->sprite = cottonAfterBetadine;
+    componentOf<SpriteRenderer>(other.ref(), "cottonAfterBetadine")->sprite = cottonAfterBetadine;
 }
 
 // ---- handScript ----
@@ -61,14 +59,11 @@ void handScript::triggerEntered(GameObject& other) {
         sheshAfter->setActive(true);
         destroy(&other, 0.5f);
         sparkle.playPs(betadineOnHand->position());
-        sparkleParticleSystem->setActive(true);
-        ControlGameObjectOfPanels->behaviour<setStarsAsDoneScript>().colorStar();
-        scheduleCall(SP_METHOD(callYouWin), 3);
+        endActivity(*this, *ControlGameObjectOfPanels, sparkleParticleSystem, SP_METHOD(callYouWin),
+                    3);
     }
 }
 
-void handScript::callYouWin() {
-    ControlGameObjectOfPanels->behaviour<MainControlGameScript>().youWin();
-}
+void handScript::callYouWin() { youWinOn(*ControlGameObjectOfPanels); }
 
 }  // namespace sp

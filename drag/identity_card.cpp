@@ -1,9 +1,8 @@
 #include "drag/identity_card.h"
 
 #include "frame/effects.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -68,7 +67,7 @@ void haweyaControlScript::showCedarBox() { cedarBox->setActive(true); }
 void haweyaControlScript::showStarBox() { starBox->setActive(true); }
 
 void haweyaControlScript::showStamp() {
-    gameObject().behaviour<setStarsAsDoneScript>().colorStar();
+    colorStarOn(gameObject());
     stamp->setActive(true);
 }
 
@@ -77,6 +76,6 @@ void haweyaControlScript::shake() {
     cameraShake->behaviour<cameraShakeScript>().ShakeIt();
 }
 
-void haweyaControlScript::youWin() { gameObject().behaviour<MainControlGameScript>().youWin(); }
+void haweyaControlScript::youWin() { youWinOn(gameObject()); }
 
 }  // namespace sp

@@ -1,14 +1,8 @@
 #include "drag/pictures.h"
 
-#include "frame/level_controller.h"
-#include "frame/progress.h"
+#include "frame/ending.h"
 
 namespace sp {
-
-namespace {
-void colorStarOn(GameObject& o) { o.behaviour<setStarsAsDoneScript>().colorStar(); }
-void youWinOn(GameObject& o) { o.behaviour<MainControlGameScript>().youWin(); }
-}  // namespace
 
 // ---- qdControlmainScript ----
 
@@ -29,10 +23,9 @@ void qdControlmainScript::sceneStart() {
 }
 
 void qdControlmainScript::frameTick() {
-    if (counter != 0) return;
+    if (!lastOneDone(counter)) return;
     qd->setActive(true);
     colorStarOn(gameObject());
-    counter = -1;
     sparkles->setActive(true);
     allpartsAreDone = true;
     if (!wait) callYouWin();
@@ -60,11 +53,8 @@ void imazMainConrtolscript::describe(ClassInfo<imazMainConrtolscript>& c) {
 void imazMainConrtolscript::sceneStart() { sparkleParticleSystem->setActive(false); }
 
 void imazMainConrtolscript::frameTick() {
-    if (counter != 0) return;
-    counter = -1;
-    sparkleParticleSystem->setActive(true);
-    colorStarOn(gameObject());
-    scheduleCall(SP_METHOD(win), 3);
+    if (lastOneDone(counter))
+        endActivity(*this, gameObject(), sparkleParticleSystem, SP_METHOD(win), 3);
 }
 
 void imazMainConrtolscript::win() { youWinOn(gameObject()); }
@@ -79,11 +69,7 @@ void kadaControlScript::describe(ClassInfo<kadaControlScript>& c) {
 void kadaControlScript::sceneStart() { sparkle->setActive(false); }
 
 void kadaControlScript::frameTick() {
-    if (counter != 0) return;
-    counter = -1;
-    colorStarOn(gameObject());
-    sparkle->setActive(true);
-    scheduleCall(SP_METHOD(callYouWin), 2);
+    if (lastOneDone(counter)) endActivity(*this, gameObject(), sparkle, SP_METHOD(callYouWin), 2);
 }
 
 void kadaControlScript::callYouWin() { youWinOn(gameObject()); }
@@ -101,11 +87,8 @@ void letterControlScript::describe(ClassInfo<letterControlScript>& c) {
 void letterControlScript::sceneStart() { sparkles->setActive(false); }
 
 void letterControlScript::frameTick() {
-    if (counter != 0) return;
-    sparkles->setActive(true);
-    counter = -1;
-    colorStarOn(*controlGameObject);
-    scheduleCall(SP_METHOD(CallyouWin), 3);
+    if (lastOneDone(counter))
+        endActivity(*this, *controlGameObject, sparkles, SP_METHOD(CallyouWin), 3);
 }
 
 // This one reaches the frame through its field, not its own object.

@@ -1,9 +1,8 @@
 #include "drag/plane.h"
 
 #include "drag/drag_item.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -34,13 +33,12 @@ void PlaneScript::frameTick() {
 }
 
 void PlaneScript::movePlane() {
-    controlGameObject->behaviour<setStarsAsDoneScript>().colorStar();
+    endActivity(*this, *controlGameObject, SP_METHOD(youWin), 4);
     panel->setActive(false);
     anim->setBool("movePlane", true);
-    scheduleCall(SP_METHOD(youWin), 4);
     playClip(audioS, planeSonud);
 }
 
-void PlaneScript::youWin() { controlGameObject->behaviour<MainControlGameScript>().youWin(); }
+void PlaneScript::youWin() { youWinOn(*controlGameObject); }
 
 }  // namespace sp

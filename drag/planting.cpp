@@ -1,8 +1,7 @@
 #include "drag/planting.h"
 
 #include "frame/bars.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
+#include "frame/ending.h"
 
 namespace sp {
 
@@ -33,12 +32,9 @@ void mainForestScript::sceneStart() {
 }
 
 void mainForestScript::frameTick() {
-    if (treeCounter != 0) return;
-    gameObject().behaviour<setStarsAsDoneScript>().colorStar();
-    sparkleParticleSystem->setActive(true);
-    treeCounter = -1;
+    if (!lastOneDone(treeCounter)) return;
     scheduleCall(SP_METHOD(showNewForest), 2);
-    scheduleCall(SP_METHOD(callYouWin), 6);
+    endActivity(*this, gameObject(), sparkleParticleSystem, SP_METHOD(callYouWin), 6);
 }
 
 void mainForestScript::showBurnedForest() {
@@ -56,7 +52,7 @@ void mainForestScript::showNewForest() {
     newForest->setActive(true);
 }
 
-void mainForestScript::callYouWin() { gameObject().behaviour<MainControlGameScript>().youWin(); }
+void mainForestScript::callYouWin() { youWinOn(gameObject()); }
 
 // ---- ControlPlantingScript ----
 

@@ -1,9 +1,8 @@
 #include "drag/school.h"
 
 #include "drag/drag_item.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -57,9 +56,7 @@ void schoolMainScript::frameTick() {
         schoolDone_ = true;
         yellowpanel->setActive(false);
         newSchool->setActive(true);
-        gameObject().behaviour<setStarsAsDoneScript>().colorStar();
-        sparkleParticleSystem->setActive(true);
-        scheduleCall(SP_METHOD(callYouWin), 4);
+        endActivity(*this, gameObject(), sparkleParticleSystem, SP_METHOD(callYouWin), 4);
     }
 }
 
@@ -72,6 +69,6 @@ void schoolMainScript::moveWheels() {
 
 void schoolMainScript::newPartsAppear() { panelOfNewParts->setActive(true); }
 
-void schoolMainScript::callYouWin() { gameObject().behaviour<MainControlGameScript>().youWin(); }
+void schoolMainScript::callYouWin() { youWinOn(gameObject()); }
 
 }  // namespace sp

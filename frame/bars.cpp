@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "frame/ending.h"
 #include "frame/frame_common.h"
 #include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -33,8 +33,7 @@ void linearCounterScript::fillCounterBar() {
     // Exact equality on purpose: only the step that reaches the top wins, never a later one.
     if (counter == maxCount) {
         counterBar->setFill(1);
-        controlGameObject->behaviour<setStarsAsDoneScript>().colorStar();
-        scheduleCall(SP_METHOD(YouWin), timeWaitedBeforeYouWinPanelShows);
+        endActivity(*this, *controlGameObject, SP_METHOD(YouWin), timeWaitedBeforeYouWinPanelShows);
     } else {
         counterBar->setFill(counter / maxCount);
     }
@@ -52,9 +51,7 @@ void linearCounterScript::unfillCounterBar() {
     }
 }
 
-void linearCounterScript::YouWin() {
-    controlGameObject->behaviour<MainControlGameScript>().youWin();
-}
+void linearCounterScript::YouWin() { youWinOn(*controlGameObject); }
 
 void linearCounterScript::Youlose() {
     controlGameObject->behaviour<MainControlGameScript>().youLose();

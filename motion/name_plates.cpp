@@ -71,8 +71,7 @@ void pelakScript::describe(ClassInfo<pelakScript>& c) {
 }
 
 void pelakScript::sceneStart() {
-    audioSName = AudioSourceRef(nameGameObject);
-    audioSName.obj.fieldName = "audioSName";
+    audioSName = componentOf<AudioSource>(nameGameObject, "audioSName");
 }
 
 void pelakScript::triggerEntered(GameObject& other) {

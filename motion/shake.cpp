@@ -1,9 +1,7 @@
 #include "motion/shake.h"
 
-#include "drag/drag_item.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -53,7 +51,7 @@ void shakeScript::spiderAndsting() {
     componentOf<Body2D>(spider, "spider")->setKinematic(false);
     componentOf<Body2D>(stringOfWeb, "stringOfWeb")->setKinematic(false);
     playClip(audios, joke);
-    gameObject().behaviour<setStarsAsDoneScript>().colorStar();
+    colorStarOn(gameObject());
 }
 
 void shakeScript::nasheed() {
@@ -61,7 +59,7 @@ void shakeScript::nasheed() {
     voice->setActive(true);
 }
 
-void shakeScript::callyouWin() { gameObject().behaviour<MainControlGameScript>().youWin(); }
+void shakeScript::callyouWin() { youWinOn(gameObject()); }
 
 // ---- shakeKeyHintScript ----
 

@@ -1,16 +1,10 @@
 #include "platform/goals.h"
 
 #include "frame/effects.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
-
-namespace {
-void colorStarOn(const ObjRef& control) { control->behaviour<setStarsAsDoneScript>().colorStar(); }
-void youWinOn(const ObjRef& control) { control->behaviour<MainControlGameScript>().youWin(); }
-}  // namespace
 
 // ---- key ----
 
@@ -24,10 +18,7 @@ void keyScript::describe(ClassInfo<keyScript>& c) {
         .method(SP_MEMBER(T, soundPlay));
 }
 
-void keyScript::sceneStart() {
-    audioS = AudioSourceRef(controlGameObject);
-    audioS.obj.fieldName = "audioS";
-}
+void keyScript::sceneStart() { audioS = componentOf<AudioSource>(controlGameObject, "audioS"); }
 
 void keyScript::triggerEntered(GameObject&) {
     playClip(audioS, keys);
@@ -65,7 +56,7 @@ void openJailScript::triggerEntered(GameObject& other) {
     playClip(audioS, jailOpened);
     ownComponent<SpriteRenderer>(*this, "hand")->sprite = hand;
     destroy(&other);
-    colorStarOn(controlGameObject);
+    colorStarOn(*controlGameObject);
     scheduleCall(SP_METHOD(win), 1);
 }
 
@@ -76,7 +67,7 @@ void openJailScript::win() {
     scheduleCall(SP_METHOD(callYouWin), 20);
 }
 
-void openJailScript::callYouWin() { youWinOn(controlGameObject); }
+void openJailScript::callYouWin() { youWinOn(*controlGameObject); }
 
 // ---- flag ----
 
@@ -92,14 +83,14 @@ void flagScript::describe(ClassInfo<flagScript>& c) {
 void flagScript::collisionStarted(const Collision& c) {
     if (c.other->tag != "Player") return;
     buttons->setActive(false);
-    colorStarOn(controlGameObject);
+    colorStarOn(*controlGameObject);
     scheduleCall(SP_METHOD(nasheed), 0.5f);
     scheduleCall(SP_METHOD(callYouWin), timeNeededBeforeWin);
 }
 
 void flagScript::nasheed() { controlGameObject->behaviour<winScript>().win(); }
 
-void flagScript::callYouWin() { youWinOn(controlGameObject); }
+void flagScript::callYouWin() { youWinOn(*controlGameObject); }
 
 // ---- home ----
 
@@ -115,12 +106,10 @@ void homeConrtolScript::sceneStart() { sparkleParticleSystem->setActive(false); 
 
 void homeConrtolScript::triggerEntered(GameObject& other) {
     destroy(&other);
-    colorStarOn(controlGameObject);
-    sparkleParticleSystem->setActive(true);
-    scheduleCall(SP_METHOD(callYouWin), 1);
+    endActivity(*this, *controlGameObject, sparkleParticleSystem, SP_METHOD(callYouWin), 1);
 }
 
-void homeConrtolScript::callYouWin() { youWinOn(controlGameObject); }
+void homeConrtolScript::callYouWin() { youWinOn(*controlGameObject); }
 
 void homeConrtolScript::win() { scheduleCall(SP_METHOD(callYouWin), 5); }
 

@@ -1,6 +1,5 @@
 #include "search/differences.h"
 
-#include "drag/drag_item.h"
 #include "frame/bars.h"
 #include "frame/effects.h"
 #include "frame/frame_common.h"

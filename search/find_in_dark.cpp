@@ -4,9 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -46,12 +45,8 @@ void findInDarkControlScript::sceneStart() {
 }
 
 void findInDarkControlScript::frameTick() {
-    if (counter == 0) {
-        counter = -1;
-        gameObject().behaviour<setStarsAsDoneScript>().colorStar();
-        sparkleParticleSystem->setActive(true);
-        scheduleCall(SP_METHOD(CallyouWinFxn), 5);
-    }
+    if (lastOneDone(counter))
+        endActivity(*this, gameObject(), sparkleParticleSystem, SP_METHOD(CallyouWinFxn), 5);
 }
 
 void findInDarkControlScript::goToSecondPart() {
@@ -67,9 +62,7 @@ void findInDarkControlScript::goToSecondPartFxn() {
     secondPart->setActive(true);
 }
 
-void findInDarkControlScript::CallyouWinFxn() {
-    gameObject().behaviour<MainControlGameScript>().youWin();
-}
+void findInDarkControlScript::CallyouWinFxn() { youWinOn(gameObject()); }
 
 // ---- quranScript ----
 

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -28,6 +27,14 @@ bool tilesMissing(const Behaviour& b, const std::vector<ObjRef>& pictures) {
     engine().console().error(b.className() + " on '" + b.gameObject().name +
                              "': pictures needs six tiles, has " + std::to_string(pictures.size()));
     return true;
+}
+
+// Both boards end alike: no tile turns any more, the sparkles and the star, then the win
+// panel after delay.
+template <class Board, class T>
+void endBoard(Board& b, const char* win, void (T::*m)(), float delay) {
+    RotatePuzzleScript::allowedrotate = false;
+    endActivity(b, *b.controlGameObject, b.sparkleParticleSystem, win, m, delay);
 }
 
 }  // namespace
@@ -106,17 +113,12 @@ void RotatePuzzlecontrolScript::sceneStart() {
 void RotatePuzzlecontrolScript::frameTick() {
     if (solved_ || !allTilesUpright(pictures)) return;
     solved_ = true;
-    sparkleParticleSystem->setActive(true);
     scheduleCall(SP_METHOD(slideSh), 2);
-    controlGameObject->behaviour<setStarsAsDoneScript>().colorStar();
-    RotatePuzzleScript::allowedrotate = false;
     nasheed->setActive(true);
-    scheduleCall(SP_METHOD(win), 12);
+    endBoard(*this, SP_METHOD(win), 12);
 }
 
-void RotatePuzzlecontrolScript::win() {
-    controlGameObject->behaviour<MainControlGameScript>().youWin();
-}
+void RotatePuzzlecontrolScript::win() { youWinOn(*controlGameObject); }
 
 void RotatePuzzlecontrolScript::slideSh() { slideShow->setActive(true); }
 
@@ -138,14 +140,9 @@ void rotatePuzzleSonscript::sceneStart() {
 void rotatePuzzleSonscript::frameTick() {
     if (solved_ || !allTilesUpright(pictures)) return;
     solved_ = true;
-    sparkleParticleSystem->setActive(true);
-    controlGameObject->behaviour<setStarsAsDoneScript>().colorStar();
-    RotatePuzzleScript::allowedrotate = false;
-    scheduleCall(SP_METHOD(win), 5);
+    endBoard(*this, SP_METHOD(win), 5);
 }
 
-void rotatePuzzleSonscript::win() {
-    controlGameObject->behaviour<MainControlGameScript>().youWin();
-}
+void rotatePuzzleSonscript::win() { youWinOn(*controlGameObject); }
 
 }  // namespace sp

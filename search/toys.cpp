@@ -2,6 +2,7 @@
 
 #include "frame/bars.h"
 #include "frame/effects.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
 
 namespace sp {
@@ -57,8 +58,7 @@ void collectBombsMainScript::sceneStart() {
 }
 
 void collectBombsMainScript::frameTick() {
-    if (counter == 0) {
-        counter = -1;
+    if (lastOneDone(counter)) {
         sparkles->setActive(true);
         playClip(audioS, thankYou);
         scheduleCall(SP_METHOD(theyWillSound), 1.2f);

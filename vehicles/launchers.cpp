@@ -38,9 +38,7 @@ void torpedoPumpScript::fire() {
     if (!tmpl) throw BrokenRef("torpedo", "empty or destroyed");
     ObjRef t = instantiate(*tmpl, torpedoPos->position(), torpedoPos->rotation());
     // Straight up in world terms whatever the launcher's turn, over one physics step.
-    CompRef<Body2D> body(t);
-    body.obj.fieldName = "torpedo";
-    body->addForce({0, torpedoSpeed});
+    componentOf<Body2D>(t, "torpedo")->addForce({0, torpedoSpeed});
     scheduleCall(SP_METHOD(allowed), 3);
 }
 

@@ -1,10 +1,9 @@
 #include "vehicles/road_charge.h"
 
-#include "drag/drag_item.h"
 #include "frame/effects.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
 #include "frame/level_controller.h"
-#include "frame/progress.h"
 
 namespace sp {
 
@@ -53,9 +52,7 @@ void pressTntHandleScript::pointerPressed() {
 
 void pressTntHandleScript::releaseHandle() { anim->setBool("press", false); }
 
-void pressTntHandleScript::callYouWin() {
-    controlGameObjectOfPanels->behaviour<MainControlGameScript>().youWin();
-}
+void pressTntHandleScript::callYouWin() { youWinOn(*controlGameObjectOfPanels); }
 
 void pressTntHandleScript::callYouLose() {
     controlGameObjectOfPanels->behaviour<MainControlGameScript>().youLose();
@@ -82,7 +79,7 @@ void pressTntHandleScript::explosionTNT() {
         animOfAll->setBool("stop", true);
         stopWheelsAnimation();
         componentOf<SpriteRenderer>(car, "car")->sprite = damagedCar;
-        controlGameObjectOfPanels->behaviour<setStarsAsDoneScript>().colorStar();
+        colorStarOn(*controlGameObjectOfPanels);
         controlGameObjectOfPanels->behaviour<winScript>().win();
         scheduleCall(SP_METHOD(callYouWin), 6);
         return;  // the others are not looked at, and the blast stays where it is

@@ -5,22 +5,10 @@
 
 #include "frame/bars.h"
 #include "frame/effects.h"
+#include "frame/ending.h"
 #include "frame/frame_common.h"
-#include "frame/level_controller.h"
 
 namespace sp {
-
-namespace {
-
-// An object found by its name, as a handle that names the field it fills.
-ObjRef namedObject(const char* name, const char* field) {
-    GameObject* o = findObject(name);
-    ObjRef r = o ? o->ref() : ObjRef();
-    r.fieldName = field;
-    return r;
-}
-
-}  // namespace
 
 // ---- newShipControlScript ----
 
@@ -154,8 +142,8 @@ void shipSceneControlScript::sceneStart() {
 }
 
 void shipSceneControlScript::frameTick() {
-    if (counter == 0) {
-        counter = -1;  // the ending runs once; later ships take it further below
+    // The star is the counter bar's; the slide show and anthem are this one's.
+    if (lastOneDone(counter)) {
         win();
         scheduleCall(SP_METHOD(youWin), 25);
     }
@@ -168,7 +156,7 @@ void shipSceneControlScript::win() {
     playClip(audioS, winNasheed);
 }
 
-void shipSceneControlScript::youWin() { controlGameObject->behaviour<MainControlGameScript>().youWin(); }
+void shipSceneControlScript::youWin() { youWinOn(*controlGameObject); }
 
 // ---- shipSceneScript ----
 
