@@ -77,7 +77,11 @@ std::string showJson(const nlohmann::json& j) {
     if (j.is_string()) return j.get<std::string>();
     if (j.is_array()) {
         std::string s;
-        for (size_t i = 0; i < j.size(); ++i) s += (i ? "," : "") + showJson(j[i]);
+        // Appended piece by piece: "literal" + string makes GCC 12 warn of a false overlap.
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (i) s += ',';
+            s += showJson(j[i]);
+        }
         return s;
     }
     if (j.is_number_float()) return fmt(j.get<float>());

@@ -26,7 +26,10 @@ static std::vector<std::string> sceneFiles(const std::string& dir, const std::st
 }
 
 static std::string indexPrefix(int buildIndex) {
-    return (buildIndex < 10 ? "0" : "") + std::to_string(buildIndex) + "-";
+    // Appended, not "literal" + string: GCC 12 sees a false overlap there (-Wrestrict).
+    std::string s = buildIndex < 10 ? "0" : "";
+    s += std::to_string(buildIndex);
+    return s + "-";
 }
 
 static std::string clashLine(const std::string& dir, int buildIndex, const std::vector<std::string>& files) {
