@@ -1,6 +1,7 @@
 #pragma once
-// The seventeen draggable classes. Each is a row of the traits table below plus the few
-// actions that are its own; everything else is the shared mechanism of drag_item.h.
+// The draggable classes, all but the dark scene's verse pieces (search/). Each is a row of
+// the traits table below plus the few actions that are its own; everything else is the
+// shared mechanism of drag_item.h.
 #include <vector>
 
 #include "drag/drag_item.h"
