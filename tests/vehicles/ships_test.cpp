@@ -132,19 +132,29 @@ TEST_F(ShipScene, ATorpedoSinksTheShipInNinetyOneStepsAndCountsItOnce) {
     EXPECT_FALSE(keep);  // after the wait that follows step 90
 }
 
-// Both ships count on the scene counter and on the bar, though they fall in one frame.
-TEST_F(ShipScene, TwoShipsHitInOneFrameStepTheBarTwice) {
-    loadShips();
-    GameObject& a = ship({-3, 0.2f, 0});
-    GameObject& b = ship({3, 2.2f, 0});
-    frames(3);
-    torpedoOn(a);
-    torpedoOn(b);
-    frames(2);
-    EXPECT_FALSE(sc(a).moveAllowed);
-    EXPECT_FALSE(sc(b).moveAllowed);
-    EXPECT_EQ(control().counter, 8);
-    EXPECT_EQ(barCount(), 2);
+// Hits that arrive in one physics step: two ships both count on the scene counter and on
+// the bar; two torpedoes on one ship count it once.
+TEST_F(ShipScene, HitsOfOneStepCountEachShipOnce) {
+    struct Case {
+        const char* what;
+        int ships, torpedoesEach, counter, bar;
+    };
+    for (const Case& c :
+         {Case{"two ships", 2, 1, 8, 2}, Case{"two torpedoes, one ship", 1, 2, 9, 1}}) {
+        SCOPED_TRACE(c.what);
+        loadShips();
+        std::vector<GameObject*> ships;
+        for (int i = 0; i < c.ships; ++i)
+            ships.push_back(&ship({-3.f + 6.f * float(i), 0.2f + 2.f * float(i), 0}));
+        frames(3);
+        for (GameObject* s : ships)
+            for (int k = 0; k < c.torpedoesEach; ++k) torpedoOn(*s);
+        frames(2);
+        for (GameObject* s : ships) EXPECT_FALSE(sc(*s).moveAllowed);
+        EXPECT_EQ(control().counter, c.counter);
+        EXPECT_EQ(barCount(), c.bar);
+        EXPECT_EQ(named("shipBurst").size(), size_t(c.ships));
+    }
 }
 
 TEST_F(ShipScene, ShipsSailThroughEachOtherAndUntaggedThings) {
