@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/sdl/late_library.h"
@@ -22,17 +24,8 @@ namespace {
 struct MixerLibrary {
     decltype(&Mix_OpenAudio) OpenAudio = nullptr;
     decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-    decltype(&Mix_LoadWAV) LoadWAV = nullptr;
-    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
-    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&Mix_Playing) Playing = nullptr;
-    decltype(&Mix_Volume) Volume = nullptr;
-    decltype(&Mix_MasterVolume) MasterVolume = nullptr;
-    decltype(&Mix_Pause) Pause = nullptr;
-    decltype(&Mix_Resume) Resume = nullptr;
+    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&Mix_HookMusic) HookMusic = nullptr;
     std::string why;  // empty once every function is there
 };
 
@@ -43,17 +36,8 @@ const MixerLibrary& mix() {
         LateLibrary so("SDL2_mixer");
         so.get(m.OpenAudio, "Mix_OpenAudio");
         so.get(m.CloseAudio, "Mix_CloseAudio");
-        so.get(m.AllocateChannels, "Mix_AllocateChannels");
-        so.get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-        so.get(m.LoadWAV, "Mix_LoadWAV");
-        so.get(m.FreeChunk, "Mix_FreeChunk");
-        so.get(m.PlayChannel, "Mix_PlayChannel");
-        so.get(m.HaltChannel, "Mix_HaltChannel");
-        so.get(m.Playing, "Mix_Playing");
-        so.get(m.Volume, "Mix_Volume");
-        so.get(m.MasterVolume, "Mix_MasterVolume");
-        so.get(m.Pause, "Mix_Pause");
-        so.get(m.Resume, "Mix_Resume");
+        so.get(m.QuerySpec, "Mix_QuerySpec");
+        so.get(m.HookMusic, "Mix_HookMusic");
         m.why = so.why();
         return m;
     }();
@@ -63,8 +47,11 @@ const MixerLibrary& mix() {
 }  // namespace
 
 MixerAudio::MixerAudio(const AssetCatalog& catalog,
-                       std::function<void(const std::string&)> sayError)
-    : catalog_(catalog), sayError_(std::move(sayError)) {}
+                       std::function<void(const std::string&)> sayError, int rate, int channels)
+    : catalog_(catalog),
+      sayError_(std::move(sayError)),
+      deviceChannels_(std::max(1, channels)),
+      mix_(rate) {}
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
                                              std::function<void(const std::string&)> sayError,
@@ -83,19 +70,40 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError)));
-    mix().AllocateChannels(16);
-    m->allocated_ = 16;
+    // The device may run at its own rate and width; the format stays 16-bit as asked.
+    int rate = sfx::kRate, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    mix().QuerySpec(&rate, &format, &channels);
+    std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError), rate, channels));
     m->synthesiseAll(cancel);
+    // The whole sound goes through the game's own mix: SDL_mixer's channels, which would
+    // add up and clip, stay unused.
+    mix().HookMusic(&MixerAudio::feed, m.get());
     return m;
 }
 
 MixerAudio::~MixerAudio() {
-    mix().HaltChannel(-1);
-    for (auto& [k, c] : chunks_)
-        if (c) mix().FreeChunk(c);
+    mix().HookMusic(nullptr, nullptr);  // waits for a callback under way
     mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::feed(void* self, std::uint8_t* stream, int len) {
+    auto* m = static_cast<MixerAudio*>(self);
+    auto* out = reinterpret_cast<Sint16*>(stream);
+    std::size_t frames = std::size_t(len) / (sizeof(Sint16) * std::size_t(m->deviceChannels_));
+    std::lock_guard<std::mutex> hold(m->lock_);
+    if (m->paused_) {
+        std::fill(out, out + frames * std::size_t(m->deviceChannels_), Sint16(0));
+        return;
+    }
+    m->block_.resize(frames);
+    m->mix_.render(m->block_.data(), frames);
+    float master = m->masterMute_ ? 0.f : 1.f;
+    for (std::size_t i = 0; i < frames; ++i) {
+        auto v = Sint16(std::lround(std::clamp(m->block_[i] * master, -1.f, 1.f) * 32767.f));
+        for (int c = 0; c < m->deviceChannels_; ++c) *out++ = v;
+    }
 }
 
 // Every described sound, made on all cores at once: start-up waits only for the longest.
@@ -120,46 +128,45 @@ void MixerAudio::synthesiseAll(const std::atomic<bool>* cancel) {
     work();
     for (auto& t : pool) t.join();
     if (cancel && *cancel) return;
-    for (std::size_t i = 0; i < todo.size(); ++i) load(todo[i].first, problems[i], samples[i]);
+    for (std::size_t i = 0; i < todo.size(); ++i)
+        load(todo[i].first, problems[i], std::move(samples[i]));
 }
 
-void MixerAudio::load(const std::string& clip, std::string problem,
-                      const std::vector<float>& samples) {
-    Mix_Chunk* c = nullptr;
-    if (problem.empty()) {
-        std::vector<std::uint8_t> wav = sfx::toWav(samples);
-        // The mixer converts to the device's format while loading.
-        c = mix().LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
-        if (!c) problem = std::string("the mixer refuses it (") + Mix_GetError() + ")";
-    }
-    if (!problem.empty() && said_.insert(clip).second)
-        sayError_("sound '" + clip + "': " + problem + "; it stays silent");
-    chunks_[clip] = c;
+void MixerAudio::load(const std::string& name, std::string problem, std::vector<float> samples) {
+    if (!problem.empty() && said_.insert(name).second)
+        sayError_("sound '" + name + "': " + problem + "; it stays silent");
+    clips_[name] = problem.empty()
+                       ? std::make_shared<const std::vector<float>>(std::move(samples))
+                       : nullptr;
 }
 
-Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
-    auto it = chunks_.find(clip);
-    if (it != chunks_.end()) return it->second;
-    Mix_Chunk* c = nullptr;
+sfx::Samples MixerAudio::clip(const std::string& name) {
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second;
+    std::vector<float> samples;
     std::string problem;
-    if (clip.find('/') != std::string::npos) {
-        std::string why = AssetCatalog::checkPath(clip);
-        std::string path = (std::filesystem::path(catalog_.dir()) / clip).string();
-        if (!why.empty())
+    if (name.find('/') != std::string::npos) {
+        // A WAV file of its own under assets/, read once.
+        std::string why = AssetCatalog::checkPath(name);
+        std::string path = (std::filesystem::path(catalog_.dir()) / name).string();
+        std::ifstream in;
+        if (why.empty()) in.open(path, std::ios::binary);
+        if (!why.empty()) {
             problem = why;
-        else if (!(c = mix().LoadWAV(path.c_str())))
-            problem = std::string("cannot load ") + path + " (" + Mix_GetError() + ")";
-    } else if (const nlohmann::json* desc = catalog_.sound(clip)) {
-        std::vector<float> samples;
-        load(clip, sfx::synthesise(*desc, samples, catalog_.dir()), samples);
-        return chunks_[clip];
+        } else if (!in) {
+            problem = "cannot read " + path;
+        } else {
+            std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+            if (std::string bad = sfx::readWav(file, samples); !bad.empty())
+                problem = path + ": " + bad;
+        }
+    } else if (const nlohmann::json* desc = catalog_.sound(name)) {
+        problem = sfx::synthesise(*desc, samples, catalog_.dir());
     } else {
         problem = "not described in assets/sounds";
     }
-    if (!problem.empty() && said_.insert(clip).second)
-        sayError_("sound '" + clip + "': " + problem + "; it stays silent");
-    chunks_[clip] = c;
-    return c;
+    load(name, problem, std::move(samples));
+    return clips_[name];
 }
 
 int MixerAudio::openChannel() {
@@ -170,17 +177,16 @@ int MixerAudio::openChannel() {
     } else {
         ch = next_++;
     }
-    if (ch >= allocated_) {
-        allocated_ = std::max(ch + 1, allocated_ * 2);
-        mix().AllocateChannels(allocated_);
-    }
     channels_[ch] = Channel{};
     return ch;
 }
 
 void MixerAudio::closeChannel(int ch) {
     if (!channels_.count(ch)) return;
-    mix().HaltChannel(ch);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        mix_.stop(ch);
+    }
     channels_.erase(ch);
     free_.push_back(ch);
 }
@@ -189,22 +195,24 @@ void MixerAudio::applyVolume(int ch) {
     auto it = channels_.find(ch);
     if (it == channels_.end()) return;
     float v = it->second.mute ? 0.f : std::clamp(it->second.volume, 0.f, 1.f);
-    mix().Volume(ch, int(std::lround(v * MIX_MAX_VOLUME)));
+    std::lock_guard<std::mutex> hold(lock_);
+    mix_.setVolume(ch, v);
 }
 
-void MixerAudio::play(int ch, const std::string& clip, bool loop, bool mute, float volume) {
+void MixerAudio::play(int ch, const std::string& name, bool loop, bool mute, float volume) {
     if (!channels_.count(ch)) return;
     channels_[ch].mute = mute;
     channels_[ch].volume = volume;
-    mix().HaltChannel(ch);
-    Mix_Chunk* c = chunk(clip);
-    if (!c) return;
-    applyVolume(ch);
-    mix().PlayChannel(ch, c, loop ? -1 : 0);
+    sfx::Samples c = clip(name);
+    float v = mute ? 0.f : std::clamp(volume, 0.f, 1.f);
+    std::lock_guard<std::mutex> hold(lock_);
+    mix_.play(ch, std::move(c), loop, v);
 }
 
 void MixerAudio::stop(int ch) {
-    if (channels_.count(ch)) mix().HaltChannel(ch);
+    if (!channels_.count(ch)) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    mix_.stop(ch);
 }
 
 void MixerAudio::setMute(int ch, bool mute) {
@@ -215,18 +223,20 @@ void MixerAudio::setMute(int ch, bool mute) {
     applyVolume(ch);
 }
 
-bool MixerAudio::isPlaying(int ch) const { return channels_.count(ch) && mix().Playing(ch) != 0; }
+bool MixerAudio::isPlaying(int ch) const {
+    if (!channels_.count(ch)) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    return mix_.playing(ch);
+}
 
 void MixerAudio::setMasterMute(bool m) {
+    std::lock_guard<std::mutex> hold(lock_);
     masterMute_ = m;
-    mix().MasterVolume(m ? 0 : MIX_MAX_VOLUME);
 }
 
 void MixerAudio::pauseAll(bool paused) {
-    if (paused)
-        mix().Pause(-1);
-    else
-        mix().Resume(-1);
+    std::lock_guard<std::mutex> hold(lock_);
+    paused_ = paused;
 }
 
 }  // namespace sp::front

@@ -1,19 +1,21 @@
 #pragma once
-// Sound through SDL_mixer: one mixer channel per audio source, so playing on a source cuts
-// off only that source, and each source mutes on its own. Clips are synthesised from their
+// Sound through the SDL_mixer device, mixed by the game itself (media/mixdown.h): one voice
+// per audio source, so playing on a source cuts off only that source and each source mutes
+// on its own, and the sum is limited so nothing clips. Clips are synthesised from their
 // descriptions when the mixer opens.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/audio.h"
-
-struct Mix_Chunk;
+#include "media/mixdown.h"
 
 namespace sp::front {
 
@@ -38,14 +40,17 @@ class MixerAudio : public AudioBackend {
     void setMasterMute(bool m);
     bool masterMute() const { return masterMute_; }
     void pauseAll(bool paused);
-    int clipCount() const { return int(chunks_.size()); }
+    int clipCount() const { return int(clips_.size()); }
 
   private:
-    MixerAudio(const AssetCatalog& catalog, std::function<void(const std::string&)> sayError);
-    Mix_Chunk* chunk(const std::string& clip);
+    MixerAudio(const AssetCatalog& catalog, std::function<void(const std::string&)> sayError,
+               int rate, int channels);
+    sfx::Samples clip(const std::string& name);
     void synthesiseAll(const std::atomic<bool>* cancel);
-    void load(const std::string& clip, std::string problem, const std::vector<float>& samples);
+    void load(const std::string& name, std::string problem, std::vector<float> samples);
     void applyVolume(int ch);
+    // The device's callback: the mix, limited, in the device's 16-bit frames.
+    static void feed(void* self, std::uint8_t* stream, int len);
 
     struct Channel {
         bool mute = false;
@@ -53,13 +58,18 @@ class MixerAudio : public AudioBackend {
     };
     const AssetCatalog& catalog_;
     std::function<void(const std::string&)> sayError_;
-    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, sfx::Samples> clips_;  // null: said once, stays silent
     std::map<int, Channel> channels_;
     std::vector<int> free_;
-    int allocated_ = 0;
     int next_ = 0;
     bool masterMute_ = false;
     std::set<std::string> said_;
+    int deviceChannels_;
+    // What the device's thread reads: guarded by lock_.
+    mutable std::mutex lock_;
+    sfx::Mixdown mix_;
+    bool paused_ = false;
+    std::vector<float> block_;
 };
 
 }  // namespace sp::front
