@@ -27,6 +27,8 @@ void slideShowScript::describe(ClassInfo<slideShowScript>& c) {
         .field(SP_MEMBER(T, above))
         .field(SP_MEMBER(T, audios))
         .field(SP_MEMBER(T, music))
+        .field(SP_MEMBER(T, musicDelay))
+        .field(SP_MEMBER(T, musicLoops))
         .field(SP_MEMBER(T, shown))
         .field(SP_MEMBER(T, clock));
 }
@@ -40,16 +42,25 @@ void slideShowScript::sceneStart() {
     below->enabled = false;  // nothing behind the first picture but the backdrop
     show(0);
     draw();
-    if (!music.empty()) playClip(audios, music);
+    musicStarted_ = false;
+    if (musicDelay <= 0) startMusic();
 }
 
 void slideShowScript::frameTick() {
     clock += deltaTime();
+    if (!musicStarted_ && clock >= musicDelay) startMusic();
     int n = int(slides.size());
     int k = int(std::floor(clock / slideTime));
     k = loop ? k % n : std::min(k, n - 1);
     if (k != shown) show(k);
     draw();
+}
+
+void slideShowScript::startMusic() {
+    musicStarted_ = true;
+    if (music.empty()) return;
+    audios->loop = musicLoops;
+    playClip(audios, music);
 }
 
 void slideShowScript::show(int index) {

@@ -17,7 +17,9 @@ class slideShowScript : public Behaviour {
     UIImageRef below;            // the picture being covered
     UIImageRef above;            // the picture fading in
     AudioSourceRef audios;       // own audio source
-    AudioClip music;             // played when the show starts; none for silence
+    AudioClip music;             // played as the show starts, or musicDelay later; none: silence
+    float musicDelay = 0;        // so a tune playing as the show starts can end first
+    bool musicLoops = false;     // the music goes on for as long as the show is up
     int shown = -1;              // index of the picture in front
     float clock = 0;             // game seconds since the show started
 
@@ -27,8 +29,10 @@ class slideShowScript : public Behaviour {
     static void describe(ClassInfo<slideShowScript>& c);
 
   private:
+    bool musicStarted_ = false;
     void show(int index);
     void draw();
+    void startMusic();
 };
 
 }  // namespace sp

@@ -14,11 +14,21 @@ MixPeaks mixTrace(const std::vector<AudioTrace::Event>& events,
     std::vector<float> block(1024);
     MixPeaks peaks;
     long long done = 0;  // samples mixed so far
+    // Silence is measured from the first sound to the last thing a source was told.
+    constexpr float kHeard = 0.003f;  // about -50 dBFS
+    long long quiet = 0, longest = 0;
+    bool counting = false;
     auto mixUntil = [&](long long end) {
         while (done < end) {
-            auto n = std::size_t(std::min<long long>(end - done, static_cast<long long>(block.size())));
+            auto n =
+                std::size_t(std::min<long long>(end - done, static_cast<long long>(block.size())));
             mix.render(block.data(), n);
-            for (std::size_t i = 0; i < n; ++i) peaks.out = std::max(peaks.out, std::fabs(block[i]));
+            for (std::size_t i = 0; i < n; ++i) {
+                float a = std::fabs(block[i]);
+                peaks.out = std::max(peaks.out, a);
+                quiet = a < kHeard ? quiet + 1 : 0;
+                if (counting) longest = std::max(longest, quiet);
+            }
             done += static_cast<long long>(n);
         }
     };
@@ -29,6 +39,7 @@ MixPeaks mixTrace(const std::vector<AudioTrace::Event>& events,
     };
     for (const AudioTrace::Event& e : events) {
         mixUntil(std::llround(e.at * kRate));
+        if (e.op == AudioTrace::Op::Play && !counting) counting = true, quiet = 0;
         switch (e.op) {
             case AudioTrace::Op::Play:
                 volume[e.ch] = std::clamp(e.volume, 0.f, 1.f);
@@ -43,6 +54,8 @@ MixPeaks mixTrace(const std::vector<AudioTrace::Event>& events,
                 break;
         }
     }
+    counting = false;
+    peaks.longestQuiet = float(double(longest) / kRate);
     // After the last event: everything a while longer, then the loops stop and the
     // one-shots still sounding play to their end.
     mixUntil(done + std::llround(tail * kRate));

@@ -45,9 +45,11 @@ class AudioTrace : public AudioBackend {
     int next_ = 0;
 };
 
-// What mixing a trace gave: the loudest samples before and after the limiter.
+// What mixing a trace gave: the loudest samples before and after the limiter, and the
+// longest stretch (seconds) with nothing to hear, from the first sound to the last event.
 struct MixPeaks {
     float sum = 0, out = 0;
+    float longestQuiet = 0;
 };
 
 // Mixes the traced sound through a Mixdown, event by event at its time, and on until the

@@ -67,24 +67,42 @@ void controlRunnerScript::DinoHit() { controlGameObject->behaviour<MainControlGa
 
 void runnerScript::describe(ClassInfo<runnerScript>& c) {
     using T = runnerScript;
-    c.field(SP_MEMBER(T, anim)).field(SP_MEMBER(T, rb)).field(SP_MEMBER(T, jumpForce)).field(SP_MEMBER(T, upOrDown));
+    c.field(SP_MEMBER(T, anim))
+        .field(SP_MEMBER(T, rb))
+        .field(SP_MEMBER(T, jumpForce))
+        .field(SP_MEMBER(T, upOrDown))
+        .field(SP_MEMBER(T, jumpSound))
+        .field(SP_MEMBER(T, duckSound));
 }
 
 void runnerScript::sceneStart() {
     anim = ownComponent<Animator>(*this, "anim");
     rb = ownComponent<Body2D>(*this, "rb");
+    ducking_ = false;
 }
 
 void runnerScript::frameTick() {
     upOrDown = input().virtualAxis("Vertical");
     const float vy = rb->velocity().y;
-    if (upOrDown > 0 && vy == 0) rb->addForce({0, jumpForce});
-    anim->setBool("isDown", upOrDown < 0 && vy == 0);
+    if (upOrDown > 0 && vy == 0) {
+        rb->addForce({0, jumpForce});
+        say(jumpSound);
+    }
+    bool down = upOrDown < 0 && vy == 0;
+    anim->setBool("isDown", down);
+    if (down && !ducking_) say(duckSound);
+    ducking_ = down;
+}
+
+void runnerScript::say(const AudioClip& clip) {
+    if (!clip.empty()) playClip(ownComponent<AudioSource>(*this, "audioS"), clip);
 }
 
 // ---- an obstacle ----
 
-void obstacleScript::describe(ClassInfo<obstacleScript>& c) { c.field(SP_MEMBER(obstacleScript, moveSpeed)); }
+void obstacleScript::describe(ClassInfo<obstacleScript>& c) {
+    c.field(SP_MEMBER(obstacleScript, moveSpeed)).field(SP_MEMBER(obstacleScript, hitSound));
+}
 
 void obstacleScript::frameTick() {
     GameObject& self = gameObject();
@@ -95,6 +113,7 @@ void obstacleScript::frameTick() {
 
 void obstacleScript::triggerEntered(GameObject& other) {
     if (other.name != "runner") return;
+    if (!hitSound.empty()) playClip(ownComponent<AudioSource>(*this, "audioS"), hitSound);
     controlRunnerScript::instance->behaviour<controlRunnerScript>().DinoHit();
 }
 

@@ -35,16 +35,24 @@ class runnerScript : public Behaviour {
     BodyRef rb;
     float jumpForce = 500;
     float upOrDown = 0;
+    // Heard on its own source as a jump starts and as a duck begins; none: silent.
+    AudioClip jumpSound;
+    AudioClip duckSound;
 
     void sceneStart() override;
     void frameTick() override;
 
     static void describe(ClassInfo<runnerScript>& c);
+
+  private:
+    bool ducking_ = false;
+    void say(const AudioClip& clip);
 };
 
 class obstacleScript : public Behaviour {
   public:
     float moveSpeed = -5;
+    AudioClip hitSound;  // on its own source, when it catches the runner; none: silent
 
     void frameTick() override;
     void triggerEntered(GameObject& other) override;

@@ -55,8 +55,7 @@ MixerAudio::MixerAudio(const AssetCatalog& catalog,
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
                                              std::function<void(const std::string&)> sayError,
-                                             std::string& why,
-                                             const std::atomic<bool>* cancel) {
+                                             std::string& why, const std::atomic<bool>* cancel) {
     if (!mix().why.empty()) {
         why = mix().why;
         return nullptr;
@@ -135,9 +134,8 @@ void MixerAudio::synthesiseAll(const std::atomic<bool>* cancel) {
 void MixerAudio::load(const std::string& name, std::string problem, std::vector<float> samples) {
     if (!problem.empty() && said_.insert(name).second)
         sayError_("sound '" + name + "': " + problem + "; it stays silent");
-    clips_[name] = problem.empty()
-                       ? std::make_shared<const std::vector<float>>(std::move(samples))
-                       : nullptr;
+    clips_[name] =
+        problem.empty() ? std::make_shared<const std::vector<float>>(std::move(samples)) : nullptr;
 }
 
 sfx::Samples MixerAudio::clip(const std::string& name) {

@@ -1,6 +1,6 @@
 // Every scenario's sound, headless: what the sources were told and when is traced, then
 // mixed as the mixer mixes it. However the clips overlap (the win tune over a voice), no
-// sample leaves the mix at full scale.
+// sample leaves the mix at full scale; and a won activity has no long silent wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +32,9 @@ std::vector<std::string> scenarioNames() {
 
 class MixPeak : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(MixPeak, NothingClipsWhereverSoundsOverlap) {
+constexpr float kLongestQuiet = 6;  // seconds
+
+TEST_P(MixPeak, NothingClipsAndNoWinIsAwaitedInSilence) {
     // Progress outlives scenes by design; each scenario starts from none, as its own run does.
     mainSceneStarsScript::completedLevels.fill(false);
     EngineOptions o;
@@ -65,9 +67,16 @@ TEST_P(MixPeak, NothingClipsWhereverSoundsOverlap) {
     };
     sfx::MixPeaks peaks = sfx::mixTrace(traced.events(), clip);
     EXPECT_LE(peaks.out, sfx::Limiter::kCeiling + 1e-6f);
+    // An activity played to its win is never silent for long: a wait for the win panel is
+    // filled with music, so it never looks like a hang.
+    auto& done = mainSceneStarsScript::completedLevels;
+    if (std::find(done.begin(), done.end(), true) != done.end()) {
+        EXPECT_LE(peaks.longestQuiet, kLongestQuiet);
+    }
     // The figure the limiter saves the child's ears from, for the log.
     RecordProperty("loudest_sum", std::to_string(peaks.sum));
-    std::cout << GetParam() << ": loudest sum " << peaks.sum << ", mixed " << peaks.out << "\n";
+    std::cout << GetParam() << ": loudest sum " << peaks.sum << ", mixed " << peaks.out
+              << ", longest quiet " << peaks.longestQuiet << " s\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, MixPeak, ::testing::ValuesIn(scenarioNames()),
@@ -102,7 +111,8 @@ TEST(Limiter, HoldsTheCeilingAndRecovers) {
     mix.play(0, tone, false, 0.5f);
     mix.render(out.data(), out.size());
     float tail = 0;
-    for (std::size_t i = out.size() / 2; i < out.size(); ++i) tail = std::max(tail, std::fabs(out[i]));
+    for (std::size_t i = out.size() / 2; i < out.size(); ++i)
+        tail = std::max(tail, std::fabs(out[i]));
     EXPECT_NEAR(tail, 0.445f, 0.01f);
 }
 

@@ -88,7 +88,9 @@ TEST_F(FindInDark, ANearMissIsAnsweredWithoutFindingTheBook) {
     struct Case {
         Vec3 offset;
         bool answered;
-    } cases[] = {{{-1.8f, 0.4f, 0}, true}, {{0.3f, 2.9f, 0}, true}, {{-3.1f, 0, 0}, false},
+    } cases[] = {{{-1.8f, 0.4f, 0}, true},
+                 {{0.3f, 2.9f, 0}, true},
+                 {{-3.1f, 0, 0}, false},
                  {{2.5f, -3.2f, 0}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset.x);
@@ -103,8 +105,8 @@ TEST_F(FindInDark, ANearMissIsAnsweredWithoutFindingTheBook) {
         float before = gap();
         takeSounds();
         touchBook();
-        EXPECT_EQ(takeSounds(), c.answered ? std::vector<std::string>{"dark-near"}
-                                           : std::vector<std::string>{});
+        EXPECT_EQ(takeSounds(),
+                  c.answered ? std::vector<std::string>{"dark-near"} : std::vector<std::string>{});
         seconds(0.4f);
         if (c.answered)
             EXPECT_LT(gap(), before - 0.4f);

@@ -218,7 +218,8 @@ TEST_F(ShipScene, TheTenthShipEndsTheActivityOnceAndTheWinPanelFollowsIn25Second
     control().counter -= 1;
     seconds(14.8f);
     EXPECT_FALSE(obj("youWinPanel").activeSelf());
-    EXPECT_EQ(takeSounds(), std::vector<std::string>{});
+    // Only the slide show's music, once the tune has ended.
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"music"});
     seconds(0.3f);
     EXPECT_TRUE(obj("youWinPanel").activeSelf());
     EXPECT_EQ(engine->timeScale(), 0);
