@@ -5,13 +5,32 @@
 
 namespace sp::sfx {
 
-Limiter::Limiter(int rate) : recover_(1 - std::exp(-1.f / (kRecovery * float(rate)))) {}
+Limiter::Limiter(int rate)
+    : n_(std::max<std::size_t>(1, std::size_t(kLookAhead * float(rate)))),
+      delay_(n_, 0.f),
+      lows_(n_ + 1, 1.f),
+      lowSum_(double(n_ + 1)),
+      recover_(1 - std::exp(-1.f / (kRecovery * float(rate)))) {}
 
+// The gain for the sample going out is the average, over the look-ahead, of the least gain
+// any sample within the look-ahead needs: each of those minima already counts the sample
+// going out, so the average never lets it past the ceiling, and it slides down smoothly.
 float Limiter::process(float x) {
-    gain_ += (1 - gain_) * recover_;
     float a = std::fabs(x);
-    if (a * gain_ > kCeiling) gain_ = kCeiling / a;
-    return std::clamp(x * gain_, -kCeiling, kCeiling);  // rounding never lifts it past
+    float need = a > kCeiling ? kCeiling / a : 1.f;
+    while (!window_.empty() && window_.back().second >= need) window_.pop_back();
+    window_.emplace_back(i_, need);
+    while (window_.front().first < i_ - (long long)n_) window_.pop_front();
+    std::size_t k = std::size_t(i_ % (long long)(n_ + 1));
+    lowSum_ += double(window_.front().second) - double(lows_[k]);
+    lows_[k] = window_.front().second;
+    float smooth = float(lowSum_ / double(n_ + 1));
+    gain_ = std::min(smooth, gain_ + (1 - gain_) * recover_);
+    std::size_t d = std::size_t(i_ % (long long)n_);
+    float out = delay_[d];
+    delay_[d] = x;
+    ++i_;
+    return std::clamp(out * gain_, -kCeiling, kCeiling);  // rounding never lifts it past
 }
 
 Mixdown::Mixdown(int outRate) : limiter_(outRate), step_(double(kRate) / double(outRate)) {}

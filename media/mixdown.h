@@ -4,8 +4,10 @@
 // the mixer feeds the sound device from it, and the headless audio check mixes every
 // scenario's sound through it the same way.
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "media/synth.h"
@@ -14,18 +16,27 @@ namespace sp::sfx {
 
 using Samples = std::shared_ptr<const std::vector<float>>;  // mono, at kRate
 
-// A peak limiter: a sum louder than the ceiling is turned down at once, by just as much as
-// it needs, and the gain comes back over a fraction of a second.
+// A look-ahead peak limiter: the mix comes out a few milliseconds late, so the gain can
+// come down smoothly before a loud moment instead of flattening its first peaks, and it
+// comes back over a fraction of a second once the moment has passed.
 class Limiter {
   public:
-    static constexpr float kCeiling = 0.97f;   // the loudest a sample leaves
+    static constexpr float kCeiling = 0.97f;     // the loudest a sample leaves
+    static constexpr float kLookAhead = 0.005f;  // seconds the mix is held back
     static constexpr float kRecovery = 0.25f;  // seconds for the gain to come most of the way back
 
     explicit Limiter(int rate = kRate);
+    // Takes the next sample of the sum; gives the one of kLookAhead ago, turned down as needed.
     float process(float x);
     float gain() const { return gain_; }
 
   private:
+    std::size_t n_;             // look-ahead, in samples
+    std::vector<float> delay_;  // the last n_ samples in, by index modulo n_
+    std::vector<float> lows_;   // the last n_ + 1 window minima, for their average
+    double lowSum_;
+    std::deque<std::pair<long long, float>> window_;  // gains each sample needs, rising
+    long long i_ = 0;
     float gain_ = 1;
     float recover_;  // the share of the way back to 1 taken each sample
 };

@@ -87,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, MixPeak, ::testing::ValuesIn(scenarioNames()
                              return n;
                          });
 
-// The limiter itself: a sum twice too loud comes out at the ceiling, undistorted in shape
-// once the gain has settled, and the gain comes back when the loud part ends.
+// The limiter itself: a sum twice too loud comes out at the ceiling with its peaks still
+// round (no flat tops, which is what clipping sounds like), and the gain comes back once
+// the loud part has ended.
 TEST(Limiter, HoldsTheCeilingAndRecovers) {
     sfx::Mixdown mix;
     auto tone = std::make_shared<std::vector<float>>(sfx::kRate / 2);
@@ -99,7 +100,13 @@ TEST(Limiter, HoldsTheCeilingAndRecovers) {
     std::vector<float> out(sfx::kRate / 2);
     mix.render(out.data(), out.size());
     float loud = 0;
-    for (float v : out) loud = std::max(loud, std::fabs(v));
+    int flat = 0, flattest = 0;  // samples in a row pressed against the ceiling
+    for (float v : out) {
+        loud = std::max(loud, std::fabs(v));
+        flat = std::fabs(v) > sfx::Limiter::kCeiling - 1e-4f ? flat + 1 : 0;
+        flattest = std::max(flattest, flat);
+    }
+    EXPECT_LE(flattest, 2) << "the peaks are turned down, not cut flat";
     EXPECT_NEAR(mix.loudestSum(), 1.78f, 0.01f);
     EXPECT_LE(loud, sfx::Limiter::kCeiling);
     EXPECT_GT(loud, sfx::Limiter::kCeiling - 0.01f);
@@ -116,27 +123,29 @@ TEST(Limiter, HoldsTheCeilingAndRecovers) {
     EXPECT_NEAR(tail, 0.445f, 0.01f);
 }
 
-// Cutting, stopping and muting a voice, as the mixer's channels do.
+// Cutting, stopping and muting a voice, as the mixer's channels do (read well past the
+// limiter's look-ahead).
 TEST(Mixdown, VoicesCutStopAndMuteOnTheirOwn) {
     sfx::Mixdown mix;
-    auto one = std::make_shared<std::vector<float>>(100, 0.25f);
-    mix.play(0, one, true, 1);
-    mix.play(1, one, false, 1);
-    std::vector<float> out(10);
+    auto level = std::make_shared<std::vector<float>>(100, 0.25f);
+    auto shortOne = std::make_shared<std::vector<float>>(100, 0.25f);
+    mix.play(0, level, true, 1);
+    mix.play(1, level, true, 1);
+    std::vector<float> out(1000);
     mix.render(out.data(), out.size());
-    EXPECT_FLOAT_EQ(out[5], 0.5f);
+    EXPECT_FLOAT_EQ(out[900], 0.5f);
     mix.setVolume(1, 0);  // muted: unheard, still playing
     mix.render(out.data(), out.size());
-    EXPECT_FLOAT_EQ(out[5], 0.25f);
+    EXPECT_FLOAT_EQ(out[900], 0.25f);
     EXPECT_TRUE(mix.playing(1));
     mix.stop(0);
-    mix.play(1, one, false, 0.5f);  // a new clip cuts what the voice played
+    mix.play(1, shortOne, false, 0.5f);  // a new clip cuts what the voice played
     mix.render(out.data(), out.size());
-    EXPECT_FLOAT_EQ(out[5], 0.125f);
-    std::vector<float> rest(200);
-    mix.render(rest.data(), rest.size());
-    EXPECT_FALSE(mix.playing(1));
-    EXPECT_FLOAT_EQ(rest.back(), 0.f);
+    EXPECT_FALSE(mix.playing(0));
+    EXPECT_FALSE(mix.playing(1));  // a one-shot ends with its clip
+    float heard = *std::max_element(out.begin() + 300, out.end());  // past what came before
+    EXPECT_FLOAT_EQ(heard, 0.125f);
+    EXPECT_FLOAT_EQ(out.back(), 0.f);
 }
 
 }  // namespace
