@@ -214,7 +214,7 @@ class DragItem : public Behaviour {
     void disableCollider() { ownComponent<Collider2D>(*this, "collider")->setEnabled(false); }
     void recordStart() { _startPosition = gameObject().position(); }
     SpriteRenderer& ownSprite() {
-        return *ownComponent<SpriteRenderer>(*this, "sprite").operator->();
+        return *ownComponent<SpriteRenderer>(*this, "sprite");
     }
 
   private:

@@ -62,6 +62,7 @@ public:
     explicit CompRef(ObjRef o) : obj(std::move(o)) {}
     C* get() const;
     C* operator->() const;
+    C& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     GameObject* object() const { return obj.get(); }

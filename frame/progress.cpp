@@ -53,7 +53,7 @@ SpriteRenderer& mainSceneStarsScript::star(int k) {
     if (k < 0 || size_t(k) >= accomplishedScenes.size())
         throw BrokenRef("accomplishedScenes", "has no star " + std::to_string(k) + " (it holds " +
                                                   std::to_string(accomplishedScenes.size()) + ")");
-    return *SpriteRendererRef(accomplishedScenes[size_t(k)]).operator->();
+    return *SpriteRendererRef(accomplishedScenes[size_t(k)]);
 }
 
 void mainSceneStarsScript::changeStar(int levelCompleted) {

@@ -47,7 +47,7 @@ void boyScript::sceneStart() {
 
 void boyScript::frameTick() {
     dirX = HeroMotion::wantedX(input().virtualAxis("Horizontal"), moveSpeed);
-    if (HeroMotion::mayJump(input().virtualButtonDown("Jump"), *rb.operator->())) {
+    if (HeroMotion::mayJump(input().virtualButtonDown("Jump"), *rb)) {
         playClip(audioS, jumpSound);
         rb->addForce({0, jumpforce});
     }
@@ -124,7 +124,7 @@ void newBoyScript::PlayerRaycast() {
 void newBoyScript::frameTick() {
     PlayerRaycast();
     dirX = HeroMotion::wantedX(input().axis("Horizontal"), moveSpeed);
-    if (HeroMotion::mayJump(input().buttonDown("Jump"), *rb.operator->())) {
+    if (HeroMotion::mayJump(input().buttonDown("Jump"), *rb)) {
         playClip(audioS, jumpSound);
         rb->addForce({0, jumpforce});
     }
