@@ -183,7 +183,6 @@ public:
     // Some object was switched, reparented, destroyed or added: what depends on whether
     // objects are on (their sounds) is looked at again.
     void activityChanged() { ++activity_; }
-    ParticleEmitter* playingParticles = nullptr;
     std::mt19937& effectsRng() { return fxRng_; }
 
     // Runs f as a hook of b: a broken reference stops it with one log line.

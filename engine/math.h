@@ -35,12 +35,6 @@ struct Vec3 {
     float length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-// Distance in three dimensions, evaluated in double as the snap tests need.
-inline double distance3(Vec3 a, Vec3 b) {
-    double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 constexpr float kPi = 3.14159265358979323846f;
 inline float degToRad(float d) { return d * kPi / 180.f; }
 inline float radToDeg(float r) { return r * 180.f / kPi; }
