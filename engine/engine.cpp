@@ -387,8 +387,11 @@ void Engine::tick(float realDt) {
     installer_.removeDestroyed();
     syncAudio();
     if (prefs_) {
+        prefs_->retry();  // a locked or full store is saved to once it is free again
         std::string e = prefs_->takeNewError();
         if (!e.empty()) console_.error(e);
+        std::string n = prefs_->takeNewNotice();
+        if (!n.empty()) console_.write(n);
     }
 }
 

@@ -2,13 +2,16 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace sp {
 
@@ -18,6 +21,18 @@ constexpr const char* kMemoryOnly = "; progress is kept in memory only this run"
 
 // Long enough to ride out a brief lock, short enough not to freeze the game for long.
 constexpr int kBusyTimeoutMs = 250;
+// A retry runs inside a frame, so it gives up at once on a lock that is still held.
+constexpr int kRetryBusyTimeoutMs = 10;
+constexpr auto kRetryEvery = std::chrono::seconds(1);
+
+// One progress key per activity.
+constexpr int kProgressKeys = 26;
+
+// Everything the game has ever made in its file, as SQLite keeps the text.
+constexpr const char* kPrefsTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+constexpr const char* kPrefsKeyIndex = "sqlite_autoindex_prefs_1";
+constexpr const char* kCompletionsTable = "CREATE TABLE completions(activity INTEGER PRIMARY KEY)";
 
 // Error texts end up in a log line, so keep them on one line.
 std::string oneLine(std::string text) {
@@ -53,6 +68,37 @@ std::string homeFolder() {
     return {};
 }
 
+// The keys the game stores: an activity number in decimal, without leading zeros.
+bool isProgressKey(const std::string& key) {
+    if (key.empty() || key.size() > 2 || (key.size() == 2 && key[0] == '0')) return false;
+    int k = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return false;
+        k = k * 10 + (c - '0');
+    }
+    return k < kProgressKeys;
+}
+
+bool isActivity(sqlite3_int64 k) { return k >= 0 && k < kProgressKeys; }
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              size_t(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+// Runs a statement that returns nothing or one row; the row's first column goes to *out.
+int runSql(sqlite3* db, const char* sql, std::string* out = nullptr) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        if (out) *out = columnText(stmt, 0);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 }  // namespace
 
 PrefsStore::PrefsStore() = default;
@@ -70,141 +116,317 @@ void PrefsStore::openFile(const std::string& path) {
     path_ = path;
     if (path.empty()) {
         // SQLite would quietly open a throwaway temporary file for "".
-        failOpen("no path given");
+        onFailure({Fault::fatal, "no path given"}, true);
         return;
     }
     // Absolute, so names like ":memory:" or "file:..." are never read as SQLite specials.
     std::error_code ec;
     fs::path file = fs::absolute(path, ec).lexically_normal();
     if (ec) {
-        failOpen(ec.message());
+        onFailure({Fault::fatal, ec.message()}, true);
         return;
     }
     path_ = file.string();
+    Failure f = connect();
+    if (f.fault == Fault::none) f = flush();
+    if (f.fault != Fault::none) onFailure(f, true);
+}
+
+PrefsStore::Failure PrefsStore::failure(int rc) const {
+    const int primary = rc & 0xff;
+    const int err = db_ ? sqlite3_system_errno(db_) : 0;
+    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return {Fault::locked, reason};
+    // SQLite says "disk I/O error" when a full disk stops it outside a plain write.
+    if (primary == SQLITE_FULL || err == ENOSPC || err == EDQUOT) return {Fault::full, reason};
+    return {Fault::fatal, reason};
+}
+
+// Opens the file, makes sure it is the game's own, readies it for writing and, the first
+// time, brings its progress into memory under what was set meanwhile.
+PrefsStore::Failure PrefsStore::connect() {
+    namespace fs = std::filesystem;
+    const fs::path file(path_);
+    std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
-        failOpen("cannot create folder " + file.parent_path().string() + ": " + ec.message());
-        return;
+        return {ec == std::errc::no_space_on_device ? Fault::full : Fault::fatal,
+                "cannot create folder " + file.parent_path().string() + ": " + ec.message()};
     }
-
     int rc =
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        failOpen(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-        return;
-    }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (rc != SQLITE_OK) return failure(rc);
+    // Nothing a file carries may run: no triggers, no views, no functions named in its
+    // schema, no writes to the schema itself. And a file in WAL mode is not checkpointed
+    // into when closed, so a foreign one stays as it was.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db_, waiting_ ? kRetryBusyTimeoutMs : kBusyTimeoutMs);
     // SQLite silently falls back to read-only; every set would then fail later.
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        failOpen("file is read-only");
-        return;
-    }
+    if (sqlite3_db_readonly(db_, "main") == 1) return {Fault::fatal, "file is read-only"};
 
-    // Nothing is written before the file passes this check, so a damaged file is left exactly
-    // as it was: it may still hold progress someone wants to recover.
+    // A file swapped in while the store was waiting is not the one its progress came from.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return {Fault::fatal, "file was removed"};
+    if (loaded_ && (st.st_dev != fileDev_ || st.st_ino != fileIno_))
+        return {Fault::fatal, "file was removed or replaced"};
+    fileDev_ = st.st_dev;
+    fileIno_ = st.st_ino;
+
+    // Nothing is written before the file passes both checks, so a foreign file is left
+    // exactly as it was, and a damaged one may still be recovered.
+    if (Failure f = checkOwnSchema(); f.fault != Fault::none) return f;
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK) {
-        failOpen(sqlite3_errmsg(db_));
-        return;
-    }
+    if ((rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr)) != SQLITE_OK)
+        return failure(rc);
     rc = sqlite3_step(check);
-    std::string report;
-    if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(check, 0);
-        report = text ? reinterpret_cast<const char*>(text) : "";
-    } else {
-        report = sqlite3_errmsg(db_);
-    }
+    const std::string report = rc == SQLITE_ROW ? columnText(check, 0) : "";
     sqlite3_finalize(check);
-    if (rc != SQLITE_ROW) {
-        failOpen(report);
-        return;
-    }
-    if (report != "ok") {
-        failOpen("database disk image is malformed: " + firstProblem(report));
-        return;
-    }
+    if (rc != SQLITE_ROW) return failure(rc);
+    if (report != "ok")
+        return {Fault::fatal, "database disk image is malformed: " + firstProblem(report)};
 
-    // A no-op when the table exists, so it cannot alter a file that already has one.
-    const char* create =
-        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
-    if (sqlite3_exec(db_, create, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        failOpen(sqlite3_errmsg(db_));
-        return;
-    }
-    sqlite3_stmt* load = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &load, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
-                           &setStmt_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM prefs", -1, &clearStmt_, nullptr) != SQLITE_OK) {
-        // A prefs table of another shape: leave it to whoever made it.
-        std::string reason = sqlite3_errmsg(db_);
-        sqlite3_finalize(load);
-        failOpen(reason);
-        return;
-    }
-    while ((rc = sqlite3_step(load)) == SQLITE_ROW) {
-        const unsigned char* key = sqlite3_column_text(load, 0);
-        if (!key) continue;  // SQLite allows NULL in a TEXT primary key; nothing to map it to
-        sqlite3_int64 value = sqlite3_column_int64(load, 1);
-        values_[std::string(reinterpret_cast<const char*>(key), sqlite3_column_bytes(load, 0))] =
-            int(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
-    }
-    if (rc != SQLITE_DONE) {
-        std::string reason = sqlite3_errmsg(db_);
-        sqlite3_finalize(load);
-        failOpen(reason);
-        return;
-    }
-    sqlite3_finalize(load);
-    if (!loadCompletions()) return;
-
-    // WAL appends commits instead of rewriting pages; FULL syncs every commit to disk.
-    // If the file system cannot do WAL, SQLite keeps a rollback journal, which with FULL is
-    // just as durable, so only an outright error counts as a failure.
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        failOpen(sqlite3_errmsg(db_));
-        return;
-    }
-}
-
-// Only once the prefs table is known to be ours, so a foreign file is never altered.
-bool PrefsStore::loadCompletions() {
-    sqlite3_stmt* load = nullptr;
-    if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS completions(activity INTEGER PRIMARY KEY)",
-                     nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO completions(activity) VALUES(?1)", -1,
-                           &recordStmt_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM completions WHERE activity = ?1", -1, &dropStmt_,
-                           nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM completions", -1, &clearCompletionsStmt_, nullptr) !=
+    // Ours. A rollback journal exists only while a commit is under way, so no commit depends
+    // on a side file after it returns (a WAL file can be removed under a running game, and
+    // every commit after it is lost). EXTRA also syncs the folder once the journal is gone,
+    // so a power cut cannot bring the journal back and undo the commit. Older stores in WAL
+    // mode are brought over here, their WAL taken in.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    std::string mode;
+    if ((rc = runSql(db_, "PRAGMA journal_mode=DELETE", &mode)) != SQLITE_OK) return failure(rc);
+    if (mode != "delete")
+        return {Fault::locked, "still in WAL mode while another program has it open"};
+    if ((rc = runSql(db_, "PRAGMA synchronous=EXTRA")) != SQLITE_OK ||
+        (rc = runSql(
+             db_,
+             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)")) !=
             SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "SELECT activity FROM completions", -1, &load, nullptr) != SQLITE_OK) {
-        failOpen(sqlite3_errmsg(db_));
-        return false;
+        // Stores from before the completion records have no table for them yet.
+        (rc =
+             runSql(db_, "CREATE TABLE IF NOT EXISTS completions(activity INTEGER PRIMARY KEY)")) !=
+            SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
+                                 &setStmt_, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs", -1, &clearStmt_, nullptr)) !=
+            SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO completions(activity) VALUES(?1)", -1,
+                                 &recordStmt_, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "DELETE FROM completions WHERE activity = ?1", -1, &dropStmt_,
+                                 nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "DELETE FROM completions", -1, &clearCompletionsStmt_,
+                                 nullptr)) != SQLITE_OK) {
+        return failure(rc);
     }
-    int rc;
-    while ((rc = sqlite3_step(load)) == SQLITE_ROW)
-        if (sqlite3_column_type(load, 0) == SQLITE_INTEGER)
-            completions_.insert(int(std::clamp<sqlite3_int64>(sqlite3_column_int64(load, 0), INT_MIN, INT_MAX)));
-    std::string reason = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
-    sqlite3_finalize(load);
-    if (!reason.empty()) {
-        failOpen(reason);
-        return false;
-    }
-    return true;
+    return loaded_ ? Failure{} : loadRows();
 }
 
-void PrefsStore::failOpen(const std::string& reason) {
-    std::string shown = path_.empty() ? "\"\"" : path_;
-    fallBackToMemory("prefs: cannot open " + shown + " (" + reason + ")" + kMemoryOnly);
+// The file is the game's own when it is empty or holds the tables the game makes and
+// nothing else. Anything more (a trigger, a view, another table or index) is someone
+// else's, and a table of another shape may hold anything.
+PrefsStore::Failure PrefsStore::checkOwnSchema() {
+    sqlite3_stmt* stmt = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db_, "SELECT type, name, sql FROM sqlite_schema", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return failure(rc);
+    bool hasPrefs = false;
+    int objects = 0;
+    std::string foreign;
+    while (foreign.empty() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++objects;
+        const std::string type = columnText(stmt, 0), name = columnText(stmt, 1);
+        const bool noSql = sqlite3_column_type(stmt, 2) == SQLITE_NULL;
+        const std::string sql = columnText(stmt, 2);
+        if (type == "table" && name == "prefs" && sql == kPrefsTable)
+            hasPrefs = true;
+        else if (type == "table" && name == "completions" && sql == kCompletionsTable)
+            continue;
+        else if (type == "index" && name == kPrefsKeyIndex && noSql)
+            continue;
+        else if (type == "table" && (name == "prefs" || name == "completions"))
+            foreign = "a table '" + name + "' of another shape";
+        else
+            foreign = "a " + type + " '" + name + "'";
+    }
+    sqlite3_finalize(stmt);
+    if (foreign.empty() && rc != SQLITE_DONE) return failure(rc);
+    if (!foreign.empty())
+        return {Fault::fatal, "not this game's progress store: it holds " + foreign};
+    if (objects > 0 && !hasPrefs)
+        return {Fault::fatal, "not this game's progress store: it has no prefs table"};
+    if (objects == 0) {
+        // A new store is an empty file; a database without tables is someone else's.
+        std::string pages;
+        if ((rc = runSql(db_, "PRAGMA page_count", &pages)) != SQLITE_OK) return failure(rc);
+        if (pages != "0")
+            return {Fault::fatal, "not this game's progress store: a database without its tables"};
+    }
+    return {};
+}
+
+// Only what the game itself writes is progress: an activity's key as text holding an
+// integer, an activity's number in the records. Whatever else a row holds is left alone.
+PrefsStore::Failure PrefsStore::loadRows() {
+    std::map<std::string, int> values;
+    std::set<int> completions;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return failure(rc);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT ||
+            sqlite3_column_type(stmt, 1) != SQLITE_INTEGER)
+            continue;
+        const std::string key = columnText(stmt, 0);
+        const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+        if (isProgressKey(key) && value >= INT_MIN && value <= INT_MAX) values[key] = int(value);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failure(rc);
+    if ((rc = sqlite3_prepare_v2(db_, "SELECT activity FROM completions", -1, &stmt, nullptr)) !=
+        SQLITE_OK)
+        return failure(rc);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_INTEGER &&
+            isActivity(sqlite3_column_int64(stmt, 0)))
+            completions.insert(int(sqlite3_column_int64(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failure(rc);
+
+    // What was set while the file could not be read goes over what it holds, as if the
+    // changes had been made on it; keys that never reach the file stay as they are.
+    for (const Change& c : pending_) apply(c, values, completions);
+    for (const auto& [key, value] : values_)
+        if (!isProgressKey(key)) values[key] = value;
+    values_ = std::move(values);
+    completions_ = std::move(completions);
+    loaded_ = true;
+    return {};
+}
+
+void PrefsStore::apply(const Change& c, std::map<std::string, int>& values,
+                       std::set<int>& completions) {
+    switch (c.kind) {
+        case Change::set:
+            values[c.key] = c.value;
+            break;
+        case Change::record:
+            completions.insert(c.value);
+            break;
+        case Change::drop:
+            completions.erase(c.value);
+            break;
+        case Change::clear:
+            values.clear();
+            completions.clear();
+            break;
+    }
+}
+
+void PrefsStore::change(const Change& c) {
+    apply(c, values_, completions_);
+    if (!db_ && !waiting_) return;                  // memory-only
+    if (c.kind == Change::clear) pending_.clear();  // nothing before it matters any more
+    pending_.push_back(c);
+    if (waiting_) return;  // the next retry writes it
+    if (Failure f = flush(); f.fault != Fault::none) onFailure(f, false);
+}
+
+// Writes the changes not yet in the file, in one transaction.
+PrefsStore::Failure PrefsStore::flush() {
+    if (pending_.empty()) return {};
+    // SQLite keeps writing to a deleted or replaced file without complaint, and everything
+    // written there is gone at the next start.
+    int moved = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    if (moved) return {Fault::fatal, "file was removed or replaced"};
+    int rc = runSql(db_, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return failure(rc);
+    auto step = [&](sqlite3_stmt* stmt) {
+        if (rc == SQLITE_OK && sqlite3_step(stmt) != SQLITE_DONE) rc = sqlite3_errcode(db_);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    };
+    for (const Change& c : pending_) {
+        switch (c.kind) {
+            case Change::set:
+                sqlite3_bind_text(setStmt_, 1, c.key.data(), int(c.key.size()), SQLITE_STATIC);
+                sqlite3_bind_int(setStmt_, 2, c.value);
+                step(setStmt_);
+                break;
+            case Change::record:
+                sqlite3_bind_int(recordStmt_, 1, c.value);
+                step(recordStmt_);
+                break;
+            case Change::drop:
+                sqlite3_bind_int(dropStmt_, 1, c.value);
+                step(dropStmt_);
+                break;
+            case Change::clear:
+                // Records first: should the order ever matter, a crash leaves keys without
+                // records, never records that would bring back keys just cleared.
+                step(clearCompletionsStmt_);
+                step(clearStmt_);
+                break;
+        }
+    }
+    if (rc == SQLITE_OK) rc = runSql(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        Failure f = failure(rc);
+        if (!sqlite3_get_autocommit(db_)) runSql(db_, "ROLLBACK");
+        return f;
+    }
+    pending_.clear();
+    return {};
+}
+
+// A lock or a full disk passes: the store waits and tries again. Anything else gives the
+// file up for the run.
+void PrefsStore::onFailure(const Failure& f, bool opening) {
+    closeDb();
+    if (f.fault == Fault::fatal) {
+        std::string shown = path_.empty() ? "\"\"" : path_;
+        fallBackToMemory("prefs: cannot " + std::string(opening ? "open " : "save to ") + shown +
+                         " (" + f.reason + ")" + kMemoryOnly);
+        return;
+    }
+    const bool sameAsBefore = waiting_ && waitingFor_ == f.fault;
+    waiting_ = true;
+    waitingFor_ = f.fault;
+    nextTry_ = Clock::now() + kRetryEvery;
+    if (sameAsBefore) return;  // one line while it lasts
+    error_ = oneLine(f.fault == Fault::locked
+                         ? "prefs: " + path_ + " is in use by another program (" + f.reason +
+                               "); progress is kept in memory and saved once it is free"
+                         : "prefs: cannot save to " + path_ +
+                               ": the disk is full; free some space and "
+                               "progress is saved again (kept in memory until then)");
+    errorTaken_ = false;
+}
+
+void PrefsStore::retry(Clock::time_point now) {
+    if (!waiting_ || now < nextTry_) return;
+    nextTry_ = now + kRetryEvery;
+    Failure f = connect();
+    if (f.fault == Fault::none) f = flush();
+    if (f.fault != Fault::none) {
+        onFailure(f, !loaded_);
+        return;
+    }
+    waiting_ = false;
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    error_.clear();
+    errorTaken_ = true;
+    notice_ = "prefs: saving to " + path_ + " again";
 }
 
 // The mirror keeps every value; only the file is given up for the rest of the run.
 void PrefsStore::fallBackToMemory(const std::string& message) {
     closeDb();
+    waiting_ = false;
+    pending_.clear();
     error_ = oneLine(message);
     errorTaken_ = false;
 }
@@ -226,34 +448,18 @@ std::string PrefsStore::takeNewError() {
     return error_;
 }
 
-void PrefsStore::writeStep(sqlite3_stmt* stmt) {
-    // In WAL mode SQLite keeps writing to a deleted or replaced file without complaint, and
-    // everything written there is gone at the next start.
-    int moved = 0;
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-    std::string reason;
-    if (moved) {
-        reason = "file was removed or replaced";
-    } else if (sqlite3_step(stmt) != SQLITE_DONE) {
-        reason = sqlite3_errmsg(db_);
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (!reason.empty()) {
-        fallBackToMemory("prefs: cannot save to " + path_ + " (" + reason + ")" + kMemoryOnly);
-    }
-}
+std::string PrefsStore::takeNewNotice() { return std::exchange(notice_, std::string()); }
 
 bool PrefsStore::hasKey(const std::string& key) const { return values_.count(key) > 0; }
 
 void PrefsStore::setInt(const std::string& key, int value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // spare the disk a synced commit
-    values_[key] = value;
-    if (!db_) return;
-    sqlite3_bind_text(setStmt_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(setStmt_, 2, value);
-    writeStep(setStmt_);
+    if (!isProgressKey(key)) {
+        values_[key] = value;  // lives for the run only
+        return;
+    }
+    change({Change::set, key, value});
 }
 
 int PrefsStore::getInt(const std::string& key, int fallback) const {
@@ -261,25 +467,24 @@ int PrefsStore::getInt(const std::string& key, int fallback) const {
     return it == values_.end() ? fallback : it->second;
 }
 
-void PrefsStore::deleteAll() {
-    // Records first: a crash in between leaves keys without records, never records that
-    // would bring back keys the celebration has just cleared.
-    completions_.clear();
-    if (db_) writeStep(clearCompletionsStmt_);
-    values_.clear();
-    if (db_) writeStep(clearStmt_);
-}
+void PrefsStore::deleteAll() { change({Change::clear, {}, 0}); }
 
 void PrefsStore::recordCompletion(int activity) {
-    if (!completions_.insert(activity).second || !db_) return;
-    sqlite3_bind_int(recordStmt_, 1, activity);
-    writeStep(recordStmt_);
+    if (completions_.count(activity)) return;
+    if (!isActivity(activity)) {
+        completions_.insert(activity);  // lives for the run only
+        return;
+    }
+    change({Change::record, {}, activity});
 }
 
 void PrefsStore::dropCompletion(int activity) {
-    if (!completions_.erase(activity) || !db_) return;
-    sqlite3_bind_int(dropStmt_, 1, activity);
-    writeStep(dropStmt_);
+    if (!completions_.count(activity)) return;
+    if (!isActivity(activity)) {
+        completions_.erase(activity);
+        return;
+    }
+    change({Change::drop, {}, activity});
 }
 
 std::vector<std::string> PrefsStore::keys() const {

@@ -1,9 +1,16 @@
 #pragma once
 // Persistent integer key-value store that keeps the child's progress across restarts.
-// Backed by one SQLite file; every set is committed before it returns. Any fault (damaged
-// file, unwritable folder, write failure) drops the store to memory-only for the rest of the
-// run instead of losing the values or touching a file that may still be recovered.
+// Backed by one SQLite file with a rollback journal and every commit fully synced: between
+// commits the file holds everything and no side file exists that a cleaner could remove
+// unseen. Every set is committed before it returns.
+// Only a file that is the game's own (the tables it makes, nothing else) is ever written
+// to; a damaged, foreign or hostile file, an unwritable folder, or a file removed while in
+// use drops the store to memory-only for the rest of the run, the values kept. A file
+// locked by another program or on a full disk is tried again every second meanwhile.
+// Only the progress keys "0" to "25" reach the file; other keys live for the run.
 // Use from one thread only.
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,26 +24,36 @@ namespace sp {
 
 class PrefsStore {
   public:
+    using Clock = std::chrono::steady_clock;
+
     PrefsStore();  // memory-only, no file
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
     // Opens (creating the folder and the file if needed) the store at path. On failure the
-    // store still works but lives in memory only and error() holds one line naming the path.
+    // store still works but lives in memory, and error() holds one line naming the path.
     // Never returns null.
     static std::unique_ptr<PrefsStore> open(const std::string& path);
 
-    bool persistent() const { return db_ != nullptr; }
+    // True while the file holds every value.
+    bool persistent() const { return db_ != nullptr && !waiting_; }
+    // True while a locked or full store waits for retry() to try it again.
+    bool waiting() const { return waiting_; }
     const std::string& error() const { return error_; }  // empty when fine
     // The current error the first time it is asked for (including one from open()), empty
     // afterwards, so the engine can log each fault exactly once.
     std::string takeNewError();
+    // One line once a waiting store has taken every value after all; empty otherwise.
+    std::string takeNewNotice();
+    // Tries a waiting store again, at most once a second; does nothing otherwise. Called
+    // every frame.
+    void retry(Clock::time_point now = Clock::now());
 
     bool hasKey(const std::string& key) const;
     void setInt(const std::string& key, int value);
     int getInt(const std::string& key, int fallback = 0) const;
-    void deleteAll();  // the keys and the completion records
+    void deleteAll();                       // the keys and the completion records
     std::vector<std::string> keys() const;  // sorted, for debugging dumps
 
     // Completions recorded the moment they happen, in a table of their own beside the keys,
@@ -50,21 +67,49 @@ class PrefsStore {
     static std::string defaultPath();
 
   private:
+    enum class Fault { none, locked, full, fatal };
+    struct Failure {
+        Fault fault = Fault::none;
+        std::string reason;
+    };
+    // One change to the file, kept until it is committed.
+    struct Change {
+        enum Kind { set, record, drop, clear } kind;
+        std::string key;
+        int value;  // the key's value, or the activity recorded or dropped
+    };
+
     void openFile(const std::string& path);
-    bool loadCompletions();
-    void failOpen(const std::string& reason);
-    void writeStep(sqlite3_stmt* stmt);
+    Failure connect();
+    Failure checkOwnSchema();
+    Failure loadRows();
+    Failure flush();
+    Failure failure(int rc) const;
+    void change(const Change& c);
+    static void apply(const Change& c, std::map<std::string, int>& values,
+                      std::set<int>& completions);
+    void onFailure(const Failure& f, bool opening);
     void fallBackToMemory(const std::string& message);
     void closeDb();
 
     std::map<std::string, int> values_;  // always complete, so reads never touch the disk
+    std::set<int> completions_;          // mirror of the completions table
     std::string path_;
     std::string error_;
     bool errorTaken_ = true;
+    std::string notice_;
+
+    // A locked or full store: the values in memory are ahead of the file until a retry.
+    bool waiting_ = false;
+    Fault waitingFor_ = Fault::none;
+    Clock::time_point nextTry_{};
+    std::vector<Change> pending_;              // not yet in the file
+    bool loaded_ = false;                      // the file's rows have been brought into memory
+    std::uint64_t fileDev_ = 0, fileIno_ = 0;  // which file they came from
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* setStmt_ = nullptr;
     sqlite3_stmt* clearStmt_ = nullptr;
-    std::set<int> completions_;  // mirror of the completions table
     sqlite3_stmt* recordStmt_ = nullptr;
     sqlite3_stmt* dropStmt_ = nullptr;
     sqlite3_stmt* clearCompletionsStmt_ = nullptr;

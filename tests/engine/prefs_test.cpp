@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -98,35 +99,42 @@ TEST(PrefsStoreMemory, KeepsValuesWithoutAFileOrAnError) {
     EXPECT_EQ(store.getInt("4", 9), 9);
 }
 
-TEST_F(PrefsStoreTest, ValuesSurviveReopenInCreatedFolders) {
+TEST_F(PrefsStoreTest, ProgressKeysSurviveReopenInCreatedFoldersOtherKeysLiveForTheRun) {
     const fs::path path = dir_ / "not" / "yet" / "there" / "prefs.db";
-    // Quotes and SQL in keys catch any key pasted into SQL text.
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"0", 0},         {"7", 3},         {"25", -1},
-        {"max", INT_MAX}, {"min", INT_MIN}, {"it's", 5},
-        {"", 8},          {"étoile ⭐", 4},  {"'); DROP TABLE prefs; --", 6},
+    const std::vector<std::pair<std::string, int>> kept = {
+        {"0", 0}, {"7", 3}, {"25", -1}, {"1", INT_MAX}, {"2", INT_MIN},
     };
+    // Not an activity's key as the game writes it; quotes and SQL catch a key pasted into SQL.
+    const std::vector<std::string> runOnly = {
+        "26", "03", "-1", " 4", "", "max", "'); DROP TABLE prefs; --"};
     {
         auto store = sp::PrefsStore::open(path.string());
         ASSERT_TRUE(store->persistent()) << store->error();
         EXPECT_EQ(store->error(), "");
         EXPECT_EQ(store->takeNewError(), "");
         store->setInt("7", 1);  // overwritten below
-        for (const auto& [key, value] : cases) store->setInt(key, value);
+        for (const auto& [key, value] : kept) store->setInt(key, value);
+        for (const std::string& key : runOnly) store->setInt(key, 5);
+        for (const std::string& key : runOnly) EXPECT_EQ(store->getInt(key, 42), 5) << key;
+        EXPECT_TRUE(store->persistent()) << store->error();
+        // Between commits the file stands alone: no side file for anything to depend on.
+        EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "delete");
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"prefs.db"});
     }
     auto store = sp::PrefsStore::open(path.string());
     ASSERT_TRUE(store->persistent()) << store->error();
     std::vector<std::string> expected;
-    for (const auto& [key, value] : cases) {
-        EXPECT_TRUE(store->hasKey(key)) << key;
+    for (const auto& [key, value] : kept) {
         EXPECT_EQ(store->getInt(key, 42), value) << key;
         expected.push_back(key);
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(store->keys(), expected);
-    EXPECT_FALSE(store->hasKey("missing"));
+    EXPECT_EQ(queryText(path, "SELECT count(*) FROM prefs"), "5");
     EXPECT_EQ(store->getInt("missing", 42), 42);
-    EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "wal");
 }
 
 TEST_F(PrefsStoreTest, RelativeAndSpecialLookingPathsAreRealFiles) {
@@ -220,35 +228,146 @@ TEST_F(PrefsStoreTest, DamagedFileIsLeftByteIdenticalAndStoreRunsInMemory) {
     std::string badIndex = real;
     badIndex.replace(size_t(indexPage - 1) * 4096 + 100, 200, randomBytes(200, 3));
 
-    const fs::path foreignPath = dir_ / "foreign.db";
-    runSql(foreignPath, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES('drawing', x'00ff');");
+    // Files another program made, or made to harm: refused before anything is written, and
+    // nothing in them runs (the endless trigger would hang the first write).
+    int made = 0;
+    auto madeBy = [&](const std::string& sql) {
+        const fs::path path = dir_ / ("made" + std::to_string(made++) + ".db");
+        runSql(path, sql);
+        return readBytes(path);
+    };
+    const std::string ours =
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+        "CREATE TABLE completions(activity INTEGER PRIMARY KEY);"
+        "INSERT INTO prefs VALUES('3', 0);";
+    const std::string endless =
+        " BEGIN SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM "
+        "n)"
+        " SELECT x FROM n); END;";
 
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"random bytes", randomBytes(8192, 1)},
-        {"text file", "my drawing of a cat\n"},
-        {"truncated to half", real.substr(0, real.size() / 2)},
-        {"truncated inside the header", real.substr(0, 60)},
-        {"truncated, page count cleared", noPageCount},
-        {"scribbled page", scribbled},
-        {"scribbled index page", badIndex},
-        {"prefs table of another shape", readBytes(foreignPath)},
+    struct Case {
+        std::string name, bytes, says;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", randomBytes(8192, 1), "not a database"},
+        {"text file", "my drawing of a cat\n", "not a database"},
+        {"truncated to half", real.substr(0, real.size() / 2), "malformed"},
+        {"truncated inside the header", real.substr(0, 60), ""},
+        {"truncated, page count cleared", noPageCount, "malformed"},
+        {"scribbled page", scribbled, "malformed"},
+        {"scribbled index page", badIndex, "malformed"},
+        {"prefs table of another shape",
+         madeBy("CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES('drawing', x'00ff');"),
+         "a table 'prefs' of another shape"},
+        {"prefs table with a default",
+         madeBy("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL DEFAULT 0)"),
+         "a table 'prefs' of another shape"},
+        {"endless triggers",
+         madeBy(ours + "CREATE TRIGGER grow AFTER INSERT ON completions" + endless +
+                "CREATE TRIGGER swell AFTER INSERT ON prefs" + endless),
+         "trigger 'grow'"},
+        {"a view", madeBy(ours + "CREATE VIEW stars AS SELECT key FROM prefs"), "view 'stars'"},
+        {"another table", madeBy(ours + "CREATE TABLE notes(text)"), "table 'notes'"},
+        {"another index", madeBy(ours + "CREATE INDEX byValue ON prefs(value)"), "index 'byValue'"},
+        {"records without keys", madeBy("CREATE TABLE completions(activity INTEGER PRIMARY KEY)"),
+         "no prefs table"},
+        {"a database without tables", madeBy("PRAGMA user_version = 7"), "without its tables"},
+        {"someone's WAL-mode file",
+         madeBy("PRAGMA journal_mode = WAL; CREATE TABLE photos(name); INSERT INTO photos "
+                "VALUES('cat');"),
+         "table 'photos'"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].first);
+        SCOPED_TRACE(cases[i].name);
         const fs::path path = dir_ / ("case" + std::to_string(i)) / "prefs.db";
-        writeBytes(path, cases[i].second);
+        writeBytes(path, cases[i].bytes);
+        const size_t hashBefore = std::hash<std::string>{}(readBytes(path));
         {
             auto store = sp::PrefsStore::open(path.string());
             expectMemoryOnlyError(*store, path);
+            EXPECT_NE(store->error().find(cases[i].says), std::string::npos) << store->error();
+            EXPECT_EQ(store->error().find("disk I/O"), std::string::npos) << store->error();
             EXPECT_EQ(store->takeNewError(), store->error());
             EXPECT_EQ(store->takeNewError(), "");
             store->setInt("1", 2);
+            store->recordCompletion(4);
             EXPECT_EQ(store->getInt("1"), 2);
             store->deleteAll();
             store->setInt("2", 3);
             EXPECT_EQ(store->keys(), std::vector<std::string>{"2"});
+            store->retry(sp::PrefsStore::Clock::now() +
+                         std::chrono::hours(1));  // given up, not waiting
+            EXPECT_FALSE(store->persistent());
         }
-        EXPECT_EQ(readBytes(path), cases[i].second);
+        EXPECT_EQ(std::hash<std::string>{}(readBytes(path)), hashBefore);
+        EXPECT_EQ(readBytes(path), cases[i].bytes);
+    }
+}
+
+// Rows another program put in the game's own tables are not progress: only an activity's
+// key as text holding an integer, and an activity's number in the records.
+TEST_F(PrefsStoreTest, OnlyTheGamesOwnRowsAreReadAsProgress) {
+    const fs::path path = dir_ / "prefs.db";
+    runSql(
+        path,
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+        "CREATE TABLE completions(activity INTEGER PRIMARY KEY);"
+        "INSERT INTO prefs VALUES('3', 0), ('25', 7), ('5', '0');"  // '0' is stored as the integer
+                                                                    // 0
+        "INSERT INTO prefs VALUES(x'34', 0), ('05', 0), (' 6', 0), ('26', 0), ('-1', 0), ('x', 0),"
+        " ('7', 'zero'), ('8', 1.5), ('9', x'00'), ('10', 1099511627776);"
+        "INSERT INTO completions VALUES(11), (0), (26), (-2), (1099511627776);");
+    auto store = sp::PrefsStore::open(path.string());
+    ASSERT_TRUE(store->persistent()) << store->error();
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"25", "3", "5"}));
+    EXPECT_EQ(store->getInt("25"), 7);
+    EXPECT_EQ(store->recordedCompletions(), (std::set<int>{0, 11}));
+}
+
+// Stores made before the rollback journal and the completion records open with all they held,
+// also when the game was killed with commits still in the WAL.
+TEST_F(PrefsStoreTest, OlderWalStoresOpenWithProgressKept) {
+    struct Case {
+        std::string name, sql;
+        std::set<int> records;
+    };
+    const std::vector<Case> cases = {
+        {"keys only", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);", {}},
+        {"keys and records",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+         "CREATE TABLE completions(activity INTEGER PRIMARY KEY);",
+         {6}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const fs::path path = dir_ / ("case" + std::to_string(i)) / "prefs.db";
+        fs::create_directories(path.parent_path());
+        runSql(path, cases[i].sql + "PRAGMA journal_mode = WAL; INSERT INTO prefs VALUES('4', 0);");
+        // The last commits left in the WAL, as a kill leaves them.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        std::string sql = "INSERT INTO prefs VALUES('9', 0);";
+        for (int k : cases[i].records)
+            sql += "INSERT INTO completions VALUES(" + std::to_string(k) + ");";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+
+        {
+            auto store = sp::PrefsStore::open(path.string());
+            ASSERT_TRUE(store->persistent()) << store->error();
+            EXPECT_EQ(store->keys(), (std::vector<std::string>{"4", "9"}));
+            EXPECT_EQ(store->recordedCompletions(), cases[i].records);
+            store->recordCompletion(2);
+        }
+        EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+        EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "delete");
+        auto store = sp::PrefsStore::open(path.string());
+        EXPECT_EQ(store->keys(), (std::vector<std::string>{"4", "9"}));
+        std::set<int> records = cases[i].records;
+        records.insert(2);
+        EXPECT_EQ(store->recordedCompletions(), records);
     }
 }
 
@@ -312,64 +431,240 @@ TEST_F(PrefsStoreTest, FileVanishingMidRunSwitchesToMemoryKeepingValues) {
     }
 }
 
-TEST_F(PrefsStoreTest, LockedFileAtSetTimeStopsAllLaterWrites) {
-    const fs::path path = dir_ / "prefs.db";
-    auto store = sp::PrefsStore::open(path.string());
-    store->setInt("1", 1);
-    store->setInt("2", 1);
-    ASSERT_TRUE(store->persistent()) << store->error();
+// A file system whose disk can be made full: every write then fails as on a full disk.
+class FullDisk {
+  public:
+    FullDisk() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "full-disk";
+        vfs_.szOsFile = int(sizeof(File)) + real_->szOsFile;
+        vfs_.xOpen = &FullDisk::open;
+        methods_.iVersion = 1;  // no WAL: the store needs none
+        methods_.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+        methods_.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
+            return real(f)->pMethods->xRead(real(f), p, n, at);
+        };
+        methods_.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+            return full_ ? SQLITE_FULL : real(f)->pMethods->xWrite(real(f), p, n, at);
+        };
+        methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+            return real(f)->pMethods->xTruncate(real(f), n);
+        };
+        methods_.xSync = [](sqlite3_file* f, int flags) {
+            return real(f)->pMethods->xSync(real(f), flags);
+        };
+        methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return real(f)->pMethods->xFileSize(real(f), n);
+        };
+        methods_.xLock = [](sqlite3_file* f, int l) {
+            return real(f)->pMethods->xLock(real(f), l);
+        };
+        methods_.xUnlock = [](sqlite3_file* f, int l) {
+            return real(f)->pMethods->xUnlock(real(f), l);
+        };
+        methods_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), out);
+        };
+        methods_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return real(f)->pMethods->xFileControl(real(f), op, arg);
+        };
+        methods_.xSectorSize = [](sqlite3_file* f) {
+            return real(f)->pMethods->xSectorSize(real(f));
+        };
+        methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return real(f)->pMethods->xDeviceCharacteristics(real(f));
+        };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FullDisk() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+        full_ = false;
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    void fill(bool full) { full_ = full; }
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    store->setInt("1", 2);
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+  private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                    int* outFlags) {
+        File* f = reinterpret_cast<File*>(file);
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        int rc = real_->xOpen(real_, name, f->real, flags, outFlags);
+        f->base.pMethods = rc == SQLITE_OK && f->real->pMethods ? &methods_ : nullptr;
+        return rc;
+    }
+    static inline sqlite3_vfs* real_ = nullptr;
+    static inline sqlite3_vfs vfs_{};
+    static inline sqlite3_io_methods methods_{};
+    static inline bool full_ = false;
+};
 
-    expectMemoryOnlyError(*store, path);
-    EXPECT_NE(store->takeNewError(), "");
-    // Once memory-only, a later write must not reach the file even though it is free again.
-    store->setInt("2", 2);
-    EXPECT_EQ(store->getInt("1"), 2);
-    EXPECT_EQ(store->getInt("2"), 2);
-    store.reset();
+// Another program's hold on the file, as long as this lives.
+struct OtherProgramsLock {
+    sqlite3* db = nullptr;
+    explicit OtherProgramsLock(const fs::path& path) {
+        EXPECT_EQ(
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix"),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+    }
+    ~OtherProgramsLock() {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    OtherProgramsLock(const OtherProgramsLock&) = delete;
+    OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
+};
 
-    auto reopened = sp::PrefsStore::open(path.string());
-    ASSERT_TRUE(reopened->persistent()) << reopened->error();
-    EXPECT_EQ(reopened->getInt("1"), 1);
-    EXPECT_EQ(reopened->getInt("2"), 1);
+// A lock or a full disk passes: what is set meanwhile waits in memory and reaches the file
+// at the first retry after, with the file's earlier progress kept.
+TEST_F(PrefsStoreTest, LockedOrFullStoreIsSavedOnceItIsFreeAgain) {
+    FullDisk disk;
+    struct Case {
+        std::string name;
+        bool atOpen;  // blocked before the store opens, else after its first set
+        bool lock;    // another program's lock, else a full disk
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"locked at open", true, true, "is in use by another program"},
+        {"locked at a set", false, true, "is in use by another program"},
+        {"full at open", true, false, "the disk is full; free some space"},
+        {"full at a set", false, false, "the disk is full; free some space"},
+    };
+    auto later = sp::PrefsStore::Clock::now();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir_ / ("case" + std::to_string(i)) / "prefs.db";
+        if (c.lock) sp::PrefsStore::open(path.string())->setInt("1", 0);  // earlier progress
+        std::optional<OtherProgramsLock> lock;
+        auto block = [&] {
+            if (c.lock)
+                lock.emplace(path);
+            else
+                disk.fill(true);
+        };
+        if (c.atOpen) block();
+        auto store = sp::PrefsStore::open(path.string());
+        store->setInt("2", 0);
+        if (!c.atOpen) block();
+        store->recordCompletion(4);
+        store->setInt("3", 0);
+
+        EXPECT_TRUE(store->waiting());
+        EXPECT_FALSE(store->persistent());
+        const std::string line = store->takeNewError();
+        EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_EQ(line.find("disk I/O"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        store->retry(later += std::chrono::hours(1));  // still blocked: no second line
+        EXPECT_TRUE(store->waiting());
+        EXPECT_EQ(store->takeNewError(), "");
+        EXPECT_EQ(store->takeNewNotice(), "");
+
+        lock.reset();
+        disk.fill(false);
+        store->retry(later += std::chrono::hours(1));
+        EXPECT_TRUE(store->persistent()) << store->error();
+        EXPECT_EQ(store->error(), "");
+        EXPECT_EQ(store->takeNewNotice(), "prefs: saving to " + path.string() + " again");
+        EXPECT_EQ(store->takeNewNotice(), "");
+        const std::vector<std::string> keys =
+            c.lock ? std::vector<std::string>{"1", "2", "3"} : std::vector<std::string>{"2", "3"};
+        EXPECT_EQ(store->keys(), keys);
+        store->dropCompletion(4);  // saved at once again
+        store->recordCompletion(5);
+        store.reset();
+
+        auto reopened = sp::PrefsStore::open(path.string());
+        ASSERT_TRUE(reopened->persistent()) << reopened->error();
+        EXPECT_EQ(reopened->keys(), keys);
+        EXPECT_EQ(reopened->recordedCompletions(), std::set<int>{5});
+    }
 }
 
-TEST_F(PrefsStoreTest, SetSurvivesSigkillRightAfterItReturns) {
+// The celebration's clear while the file is locked drops what the file held too, and only
+// what came before it.
+TEST_F(PrefsStoreTest, ClearWhileLockedReachesTheFileInOrder) {
     const fs::path path = dir_ / "prefs.db";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    {
+        auto store = sp::PrefsStore::open(path.string());
+        for (int k = 0; k < 26; ++k) store->setInt(std::to_string(k), 0);
+    }
+    std::optional<OtherProgramsLock> lock(std::in_place, path);
+    auto store = sp::PrefsStore::open(path.string());
+    EXPECT_TRUE(store->waiting());
+    EXPECT_NE(store->takeNewError(), "");
+    store->deleteAll();
+    store->setInt("7", 0);
+    lock.reset();
+    store->retry(sp::PrefsStore::Clock::now() + std::chrono::hours(1));
+    ASSERT_TRUE(store->persistent()) << store->error();
+    EXPECT_EQ(store->keys(), std::vector<std::string>{"7"});
+    store.reset();
+    EXPECT_EQ(sp::PrefsStore::open(path.string())->keys(), std::vector<std::string>{"7"});
+}
+
+// Wins committed before and after something removes the files beside the store (a cleaner,
+// a sync tool) are all there after a SIGKILL.
+TEST_F(PrefsStoreTest, WinsSurviveSideFilesRemovedAndSigkill) {
+    const fs::path path = dir_ / "prefs.db";
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        close(fds[0]);
+        close(up[0]);
+        close(down[1]);
         auto store = sp::PrefsStore::open(path.string());
         store->setInt("0", 1);
+        store->recordCompletion(3);
+        char ok = store->persistent() ? '1' : '0', go = 0;
+        if (write(up[1], &ok, 1) != 1 || read(down[0], &go, 1) != 1) _exit(1);
         store->setInt("12", 7);
-        char ok = store->persistent() ? '1' : '0';
-        if (write(fds[1], &ok, 1) != 1) _exit(1);
+        store->recordCompletion(5);
+        ok = store->persistent() ? '1' : '0';
+        if (write(up[1], &ok, 1) != 1) _exit(1);
         for (;;) pause();
     }
-    close(fds[1]);
-    char ok = 0;
-    ssize_t got = read(fds[0], &ok, 1);  // returns 0 if the child dies before writing
-    close(fds[0]);
+    close(up[1]);
+    close(down[0]);
+    char first = 0, second = 0, go = 'g';
+    ssize_t got = read(up[0], &first, 1);  // returns 0 if the child dies before writing
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path() != path) {
+            beside.push_back(entry.path().filename().string());
+            fs::remove(entry.path());
+        }
+    if (got == 1 && write(down[1], &go, 1) == 1) got = read(up[0], &second, 1);
+    close(up[0]);
+    close(down[1]);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_EQ(got, 1);
-    ASSERT_EQ(ok, '1') << "child store was not persistent";
+    ASSERT_EQ(first, '1') << "child store was not persistent";
+    EXPECT_EQ(second, '1') << "child store gave up after the side files went";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(beside, std::vector<std::string>{}) << "a committed store needs no side file";
 
     auto store = sp::PrefsStore::open(path.string());
     ASSERT_TRUE(store->persistent()) << store->error();
     EXPECT_EQ(store->getInt("0", -1), 1);
     EXPECT_EQ(store->getInt("12", -1), 7);
+    EXPECT_EQ(store->recordedCompletions(), (std::set<int>{3, 5}));
 }
 
 TEST(PrefsStoreDefaultPath, FollowsXdgDataHomeElseHome) {
