@@ -95,6 +95,9 @@ int runSql(sqlite3* db, const char* sql, std::string* out = nullptr) {
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         if (out) *out = columnText(stmt, 0);
+    // The last step of a commit removes its journal; if something removed it first (a
+    // cleaner, a sync tool), the commit has landed all the same.
+    if (rc == SQLITE_IOERR_DELETE_NOENT && sqlite3_get_autocommit(db)) rc = SQLITE_DONE;
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -127,9 +130,7 @@ void PrefsStore::openFile(const std::string& path) {
         return;
     }
     path_ = file.string();
-    Failure f = connect();
-    if (f.fault == Fault::none) f = flush();
-    if (f.fault != Fault::none) onFailure(f, true);
+    if (Failure f = sync(); f.fault != Fault::none) onFailure(f, true);
 }
 
 PrefsStore::Failure PrefsStore::failure(int rc) const {
@@ -156,6 +157,7 @@ PrefsStore::Failure PrefsStore::connect() {
     int rc =
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failure(rc);
+    sqlite3_extended_result_codes(db_, 1);
     // Nothing a file carries may run: no triggers, no views, no functions named in its
     // schema, no writes to the schema itself. And a file in WAL mode is not checkpointed
     // into when closed, so a foreign one stays as it was.
@@ -331,7 +333,14 @@ void PrefsStore::change(const Change& c) {
     if (c.kind == Change::clear) pending_.clear();  // nothing before it matters any more
     pending_.push_back(c);
     if (waiting_) return;  // the next retry writes it
-    if (Failure f = flush(); f.fault != Fault::none) onFailure(f, false);
+    if (Failure f = sync(); f.fault != Fault::none) onFailure(f, false);
+}
+
+// Connects when needed and writes what the file lacks.
+PrefsStore::Failure PrefsStore::sync() {
+    Failure f;
+    if (!db_) f = connect();
+    return f.fault == Fault::none ? flush() : f;
 }
 
 // Writes the changes not yet in the file, in one transaction.
@@ -409,9 +418,7 @@ void PrefsStore::onFailure(const Failure& f, bool opening) {
 void PrefsStore::retry(Clock::time_point now) {
     if (!waiting_ || now < nextTry_) return;
     nextTry_ = now + kRetryEvery;
-    Failure f = connect();
-    if (f.fault == Fault::none) f = flush();
-    if (f.fault != Fault::none) {
+    if (Failure f = sync(); f.fault != Fault::none) {
         onFailure(f, !loaded_);
         return;
     }

@@ -84,6 +84,7 @@ class PrefsStore {
     Failure checkOwnSchema();
     Failure loadRows();
     Failure flush();
+    Failure sync();
     Failure failure(int rc) const;
     void change(const Change& c);
     static void apply(const Change& c, std::map<std::string, int>& values,

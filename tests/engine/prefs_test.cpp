@@ -431,15 +431,17 @@ TEST_F(PrefsStoreTest, FileVanishingMidRunSwitchesToMemoryKeepingValues) {
     }
 }
 
-// A file system whose disk can be made full: every write then fails as on a full disk.
-class FullDisk {
+// The real file system with trouble on demand: a full disk (every write fails as on one),
+// or a cleaner that removes each journal while its commit is under way (once it is synced,
+// before the main file is written).
+class DiskTrouble {
   public:
-    FullDisk() {
+    DiskTrouble() {
         real_ = sqlite3_vfs_find(nullptr);
         vfs_ = *real_;
-        vfs_.zName = "full-disk";
+        vfs_.zName = "disk-trouble";
         vfs_.szOsFile = int(sizeof(File)) + real_->szOsFile;
-        vfs_.xOpen = &FullDisk::open;
+        vfs_.xOpen = &DiskTrouble::open;
         methods_.iVersion = 1;  // no WAL: the store needs none
         methods_.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
         methods_.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
@@ -452,6 +454,8 @@ class FullDisk {
             return real(f)->pMethods->xTruncate(real(f), n);
         };
         methods_.xSync = [](sqlite3_file* f, int flags) {
+            const File* file = reinterpret_cast<File*>(f);
+            if (removeJournals_ && file->journal) ::unlink(file->name);
             return real(f)->pMethods->xSync(real(f), flags);
         };
         methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
@@ -477,25 +481,30 @@ class FullDisk {
         };
         sqlite3_vfs_register(&vfs_, 1);
     }
-    ~FullDisk() {
+    ~DiskTrouble() {
         sqlite3_vfs_register(real_, 1);
         sqlite3_vfs_unregister(&vfs_);
-        full_ = false;
+        full_ = removeJournals_ = false;
     }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
+    DiskTrouble(const DiskTrouble&) = delete;
+    DiskTrouble& operator=(const DiskTrouble&) = delete;
     void fill(bool full) { full_ = full; }
+    void removeJournalsMidCommit(bool remove) { removeJournals_ = remove; }
 
   private:
     struct File {
         sqlite3_file base;
         sqlite3_file* real;
+        const char* name;  // SQLite keeps it valid while the file is open
+        bool journal;
     };
     static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
     static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
                     int* outFlags) {
         File* f = reinterpret_cast<File*>(file);
         f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        f->name = name;
+        f->journal = name && (flags & SQLITE_OPEN_MAIN_JOURNAL);
         int rc = real_->xOpen(real_, name, f->real, flags, outFlags);
         f->base.pMethods = rc == SQLITE_OK && f->real->pMethods ? &methods_ : nullptr;
         return rc;
@@ -504,6 +513,7 @@ class FullDisk {
     static inline sqlite3_vfs vfs_{};
     static inline sqlite3_io_methods methods_{};
     static inline bool full_ = false;
+    static inline bool removeJournals_ = false;
 };
 
 // Another program's hold on the file, as long as this lives.
@@ -527,7 +537,7 @@ struct OtherProgramsLock {
 // A lock or a full disk passes: what is set meanwhile waits in memory and reaches the file
 // at the first retry after, with the file's earlier progress kept.
 TEST_F(PrefsStoreTest, LockedOrFullStoreIsSavedOnceItIsFreeAgain) {
-    FullDisk disk;
+    DiskTrouble disk;
     struct Case {
         std::string name;
         bool atOpen;  // blocked before the store opens, else after its first set
@@ -613,6 +623,29 @@ TEST_F(PrefsStoreTest, ClearWhileLockedReachesTheFileInOrder) {
     EXPECT_EQ(store->keys(), std::vector<std::string>{"7"});
     store.reset();
     EXPECT_EQ(sp::PrefsStore::open(path.string())->keys(), std::vector<std::string>{"7"});
+}
+
+// A journal removed in the middle of its commit (the commit then ends with nothing to
+// remove) loses no change and gives the file up for none.
+TEST_F(PrefsStoreTest, JournalRemovedMidCommitLosesNothing) {
+    const fs::path path = dir_ / "prefs.db";
+    {
+        DiskTrouble disk;
+        disk.removeJournalsMidCommit(true);
+        auto store = sp::PrefsStore::open(path.string());  // the tables' commit too
+        store->setInt("1", 0);
+        store->recordCompletion(2);
+        store->deleteAll();
+        store->setInt("3", 0);
+        store->recordCompletion(4);
+        EXPECT_TRUE(store->persistent()) << store->error();
+        EXPECT_EQ(store->takeNewError(), "");
+    }
+    auto store = sp::PrefsStore::open(path.string());
+    ASSERT_TRUE(store->persistent()) << store->error();
+    EXPECT_EQ(store->keys(), std::vector<std::string>{"3"});
+    EXPECT_EQ(store->recordedCompletions(), std::set<int>{4});
+    EXPECT_EQ(queryText(path, "PRAGMA integrity_check"), "ok");
 }
 
 // Wins committed before and after something removes the files beside the store (a cleaner,
