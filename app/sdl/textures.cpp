@@ -73,8 +73,8 @@ SDL_Texture* Textures::file(const std::string& name) {
 
 void Textures::sizeFor(float w, float h, int& outW, int& outH) {
     // Sizes come from scene data: keep them finite and within what a texture can be.
-    if (!(w >= 1)) w = 1;
-    if (!(h >= 1)) h = 1;
+    w = w >= 1 ? std::min(w, 1e6f) : 1;  // NaN and infinity too
+    h = h >= 1 ? std::min(h, 1e6f) : 1;
     float k = std::min(1.f, float(kMaxSide) / std::max(w, h));
     outW = std::clamp(int(std::ceil(w * k - 0.01f)), 4, kMaxSide);
     outH = std::clamp(int(std::ceil(h * k - 0.01f)), 4, kMaxSide);
@@ -96,7 +96,7 @@ Textures::Variant* Textures::fitting(std::vector<Variant>& vs, int want_w, int w
 gfx::Image Textures::draw(const nlohmann::json& desc, int w, int h, Fonts& fonts,
                           PictureCache* cache, std::string& err) {
     gfx::Image img;
-    std::uint64_t k = cache ? cache->key(desc, w, h) : 0;
+    PictureCache::Key k = cache ? cache->key(desc, w, h) : PictureCache::Key{};
     if (cache && cache->load(k, w, h, img)) return img;
     err = gfx::drawPicture(desc, w, h, &fonts, img);
     if (err.empty() && cache) cache->store(k, img);

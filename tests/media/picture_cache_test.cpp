@@ -1,11 +1,16 @@
 // Drawn pictures kept on disk: the same description and size read back byte for byte;
-// anything else, or a damaged file, is a miss; a cache that cannot be written is said once.
+// anything else, a damaged entry or one made for another key, is a miss and is removed; a
+// link planted in the folder is never written through; only a private folder of the game's
+// own is used, and one that cannot be used is said once.
 #include "media/picture_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
 
 namespace sp::front {
 namespace {
@@ -18,10 +23,23 @@ struct Dir {
     ~Dir() { fs::remove_all(p); }
 };
 
-gfx::Image sample(int w, int h) {
+gfx::Image sample(int w, int h, int seed = 7) {
     gfx::Image img(w, h);
-    for (std::size_t i = 0; i < img.px.size(); ++i) img.px[i] = std::uint8_t(i * 7);
+    for (std::size_t i = 0; i < img.px.size(); ++i) img.px[i] = std::uint8_t(i * std::size_t(seed));
     return img;
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int entries(const fs::path& dir) {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir)) n += e.path().extension() == ".px";
+    return n;
 }
 
 TEST(PictureCache, ReadsBackOnlyWhatWasStoredForThatDescriptionAndSize) {
@@ -35,17 +53,111 @@ TEST(PictureCache, ReadsBackOnlyWhatWasStoredForThatDescriptionAndSize) {
     EXPECT_EQ(back.px, img.px);
     EXPECT_FALSE(c.load(c.key(star, 8, 5), 8, 5, back)) << "another size";
     EXPECT_FALSE(c.load(c.key(moon, 8, 4), 8, 4, back)) << "another description";
-    // A file cut short (a crash while another copy wrote it) is a miss, not garbage.
-    for (auto& e : fs::directory_iterator(d.p)) fs::resize_file(e.path(), 40);
-    EXPECT_FALSE(c.load(c.key(star, 8, 4), 8, 4, back));
     EXPECT_TRUE(said.empty());
     // Trimming keeps the folder under its size, dropping the oldest.
     for (int k = 0; k < 5; ++k) c.store(c.key(star, 16 + k, 16), sample(16 + k, 16));
-    c.trim(3 * (16 * 16 * 4 + 64));
-    int left = 0;
-    for (auto& e : fs::directory_iterator(d.p)) left += e.path().extension() == ".px";
-    EXPECT_LE(left, 3);
-    EXPECT_GE(left, 1);
+    c.trim(3 * (16 * 16 * 4 + 400));
+    EXPECT_LE(entries(d.p), 3);
+    EXPECT_GE(entries(d.p), 1);
+}
+
+TEST(PictureCache, AnEntryThatDoesNotMatchIsAMissAndIsRemoved) {
+    const nlohmann::json star = {{"emoji", "⭐"}}, moon = {{"emoji", "🌙"}};
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& entry, const fs::path& other)> damage;
+    };
+    const Case cases[] = {
+        {"other pixels behind a valid header",
+         [](const fs::path& e, const fs::path&) {
+             std::fstream f(e, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(-5, std::ios::end);
+             f.put('\x5a');
+         }},
+        // Whole and with a right checksum, but drawn for another description.
+        {"the entry of another key", [](const fs::path& e, const fs::path& o) { fs::copy_file(o, e, fs::copy_options::overwrite_existing); }},
+        {"cut short", [](const fs::path& e, const fs::path&) { fs::resize_file(e, 40); }},
+        {"one byte more", [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::binary | std::ios::app) << 'x'; }},
+        {"a FIFO", [](const fs::path& e, const fs::path&) {
+             fs::remove(e);
+             ASSERT_EQ(::mkfifo(e.c_str(), 0600), 0);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Dir d;
+        PictureCache c(d.p.string(), [](const std::string& l) { ADD_FAILURE() << l; });
+        const auto key = c.key(star, 8, 4), other = c.key(moon, 8, 4);
+        const gfx::Image img = sample(8, 4);
+        c.store(key, img);
+        c.store(other, sample(8, 4, 3));
+        const fs::path entry = d.p / PictureCache::fileName(key);
+        k.damage(entry, d.p / PictureCache::fileName(other));
+        gfx::Image back;
+        EXPECT_FALSE(c.load(key, 8, 4, back));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(entry))) << "the bad entry is still there";
+        // Drawn again, it is kept again.
+        c.store(key, img);
+        ASSERT_TRUE(c.load(key, 8, 4, back));
+        EXPECT_EQ(back.px, img.px);
+    }
+}
+
+TEST(PictureCache, ALinkPlantedInTheFolderIsRemovedNeverWrittenThrough) {
+    Dir d;
+    PictureCache c((d.p / "pictures").string(), [](const std::string& l) { ADD_FAILURE() << l; });
+    const fs::path victim = d.p / "victim";
+    std::ofstream(victim) << "keep me";
+    const auto key = c.key(nlohmann::json{{"shape", "box"}}, 8, 8);
+    const std::string name = PictureCache::fileName(key);
+    const fs::path part = d.p / "pictures" / (name + "." + std::to_string(::getpid()) + ".part");
+    const fs::path entry = d.p / "pictures" / name;
+    fs::create_symlink(victim, part);
+    const gfx::Image img = sample(8, 8);
+    c.store(key, img);
+    EXPECT_EQ(readText(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(entry));
+    gfx::Image back;
+    ASSERT_TRUE(c.load(key, 8, 8, back));
+    EXPECT_EQ(back.px, img.px);
+    // A link at the entry's own name is a miss, and goes.
+    fs::remove(entry);
+    fs::create_symlink(victim, entry);
+    EXPECT_FALSE(c.load(key, 8, 8, back));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
+    EXPECT_EQ(readText(victim), "keep me");
+}
+
+TEST(PictureCache, OnlyAPrivateFolderOfItsOwnIsUsed) {
+    Dir d;
+    auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    {
+        PictureCache c((d.p / "fresh").string(), [](const std::string& l) { ADD_FAILURE() << l; });
+        EXPECT_EQ(modeOf(d.p / "fresh"), 0700u);
+    }
+    // A folder of an older build is closed to others.
+    fs::create_directories(d.p / "older");
+    fs::permissions(d.p / "older", fs::perms(0755));
+    {
+        PictureCache c((d.p / "older").string(), [](const std::string& l) { ADD_FAILURE() << l; });
+        EXPECT_EQ(modeOf(d.p / "older"), 0700u);
+    }
+    // A linked folder is refused, with one line, and nothing lands where it points.
+    fs::create_directories(d.p / "elsewhere");
+    fs::create_symlink(d.p / "elsewhere", d.p / "linked");
+    std::vector<std::string> said;
+    PictureCache c((d.p / "linked").string(), [&](const std::string& l) { said.push_back(l); });
+    const auto key = c.key(nlohmann::json::object(), 4, 4);
+    c.store(key, sample(4, 4));
+    gfx::Image back;
+    EXPECT_FALSE(c.load(key, 4, 4, back));
+    EXPECT_TRUE(fs::is_empty(d.p / "elsewhere"));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("symbolic link"), std::string::npos) << said[0];
 }
 
 TEST(PictureCache, AFolderThatCannotBeUsedIsSaidOnce) {
