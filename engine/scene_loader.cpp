@@ -161,6 +161,8 @@ void readSprite(GameObject& o, const json& s, LoadContext& c) {
     r.order = get<int>(s, "order", 0, c, "sprite");
     r.size = get<Vec2>(s, "size", Vec2{1, 1}, c, "sprite");
     positive(r.size, c, "sprite.size");
+    // The front end turns sizes into pixels: far beyond any screen is a broken scene.
+    within(r.size, 1e4f, c, "sprite.size");
     r.enabled = get<bool>(s, "enabled", true, c, "sprite");
     r.flipX = get<bool>(s, "flipX", false, c, "sprite");
     if (s.contains("tint")) r.tint = readColor(s["tint"], c, "sprite.tint");
@@ -295,6 +297,10 @@ void readParticles(GameObject& o, const json& s, LoadContext& c) {
     positive(p.life, c, "particles.life");
     positive(p.size, c, "particles.size");
     p.gravity = get<float>(s, "gravity", -2.f, c, "particles");
+    within(p.life, 1e4f, c, "particles.life");
+    within(p.speed, 1e4f, c, "particles.speed");
+    within(p.size, 1e4f, c, "particles.size");
+    within(p.gravity, 1e4f, c, "particles.gravity");
     p.playOnStart = get<bool>(s, "playOnStart", false, c, "particles");
     if (s.contains("colors")) {
         if (!s["colors"].is_array()) c.fail("particles.colors", "expected an array of colours");
@@ -309,6 +315,7 @@ void readImage(GameObject& o, const json& s, LoadContext& c) {
     im.sprite = get<Sprite>(s, "picture", Sprite{}, c, "image");
     im.size = get<Vec2>(s, "size", Vec2{100, 100}, c, "image");
     positive(im.size, c, "image.size");
+    within(im.size, 1e5f, c, "image.size");
     im.setFill(get<float>(s, "fill", 1.f, c, "image"));
     im.horizontalFill = get<bool>(s, "fillHorizontal", true, c, "image");
     im.enabled = get<bool>(s, "enabled", true, c, "image");
@@ -328,6 +335,7 @@ void readButton(GameObject& o, const json& s, LoadContext& c) {
     if (s.contains("arg")) o.button->arg = get<int>(s, "arg", 0, c, "button");
     o.button->size = get<Vec2>(s, "size", o.image ? o.image->size : Vec2{120, 120}, c, "button");
     positive(o.button->size, c, "button.size");
+    within(o.button->size, 1e5f, c, "button.size");
     o.button->interactable = get<bool>(s, "interactable", true, c, "button");
 }
 
@@ -336,6 +344,7 @@ void readText(GameObject& o, const json& s, LoadContext& c) {
     o.text->text = get<std::string>(s, "text", "", c, "text");
     o.text->size = get<float>(s, "size", 32.f, c, "text");
     positive(o.text->size, c, "text.size");
+    within(o.text->size, 1e4f, c, "text.size");
     if (s.contains("color")) o.text->color = readColor(s["color"], c, "text.color");
 }
 
@@ -343,6 +352,7 @@ void readCamera(GameObject& o, const json& s, LoadContext& c) {
     o.camera = std::make_unique<Camera>();
     o.camera->halfHeight = get<float>(s, "halfHeight", 5.f, c, "camera");
     if (o.camera->halfHeight <= 0) c.fail("camera.halfHeight", "expected a positive number");
+    within(o.camera->halfHeight, 1e5f, c, "camera.halfHeight");
     if (s.contains("background")) o.camera->background = readColor(s["background"], c, "camera.background");
 }
 

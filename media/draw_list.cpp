@@ -137,7 +137,9 @@ DrawList buildDrawList(const Engine& engine) {
                 d.tint = p.color;
                 // Only gravity changes a particle's speed, and only upright: its sideways
                 // speed tells it apart for its whole life.
-                d.variant = int(std::fabs(p.vel.x) * 997.f) % 3;
+                // (A speed too large to be finite is one kind more.)
+                const float k = std::fabs(p.vel.x) * 997.f;
+                d.variant = std::isfinite(k) ? int(std::fmod(k, 3.f)) : 0;
                 // Fades late, so a burst reads as a pop rather than a smear.
                 d.tint.a = (unsigned char)std::lround(float(p.color.a) * (1.f - age * age * age));
                 particles.push_back(std::move(d));

@@ -205,9 +205,12 @@ Layer readLayer(const json& j, Reader& r) {
         } else if (!it->is_array() || it->size() < need || it->size() > 256) {
             r.fail("\"points\" expects " + std::to_string(need) + " to 256 points [x, y]");
         } else {
+            // 0 to 1 spans the layer's box; a little beyond lets a point overshoot an edge.
             for (auto& p : *it) {
-                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
-                    r.fail("\"points\" expects points [x, y] from 0 to 1");
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number() ||
+                    !(p[0].get<double>() >= -1 && p[0].get<double>() <= 2 && p[1].get<double>() >= -1 &&
+                      p[1].get<double>() <= 2)) {
+                    r.fail("\"points\" expects points [x, y] from 0 to 1 (at most -1 to 2), got " + p.dump());
                     break;
                 }
                 L.points.push_back({p[0].get<float>(), p[1].get<float>()});

@@ -118,7 +118,7 @@ void Renderer::picture(const DrawItem& d, const Viewport& vp, float scale, float
 void Renderer::text(const DrawItem& d, const Viewport& vp) {
     int px = int(std::lround(d.textSize * vp.scale));
     if (px < 3) return;
-    int wrap = d.wrap > 0 ? int(d.wrap * vp.scale) : 0;
+    int wrap = d.wrap > 0 ? int(std::min(d.wrap * vp.scale, 1e6f)) : 0;
     int tw = 0, th = 0;
     SDL_Texture* t = tex_.text(d.text, px, wrap, tw, th);
     if (!t) return;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "tests/media/front_fixture.h"
 
 namespace sp::test {
@@ -153,6 +156,21 @@ TEST_F(DrawList, ParticlesComeAfterSpritesAndFadeAsTheyAge) {
     auto old = buildDrawList(*engine);
     EXPECT_LT(old.items[1].tint.a, 100);
     EXPECT_LT(old.items[1].size.x, fresh.items[1].size.x);
+}
+
+// Values a behaviour may reach at run time, past what a scene file can set: the list holds
+// them as numbers, and nothing turns an infinity into an integer on the way.
+TEST_F(DrawList, ParticlesTooFastForAFiniteNumberStillDraw) {
+    load(R"({"id": "fx", "particles": {"burst": 3, "life": 1}})");
+    obj("fx").particles->play();
+    const float speeds[] = {3e38f, -3e38f, std::numeric_limits<float>::infinity(), std::nanf("")};
+    for (std::size_t i = 0; i < 3; ++i) obj("fx").particles->live[i].vel = {speeds[i], speeds[3 - i]};
+    auto l = buildDrawList(*engine);
+    ASSERT_EQ(l.items.size(), 3u);
+    for (auto& d : l.items) {
+        EXPECT_GE(d.variant, 0);
+        EXPECT_LT(d.variant, 3);
+    }
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ TEST(Picture, BadDescriptionsSayWhatIsWrongAndDrawAPlaceholder) {
         {R"({"shape": "polygon"})", "needs \"points\" or \"sides\""},
         {R"({"shape": "polygon", "points": [[0, 0], [1, 1]]})", "3 to 256 points"},
         {R"({"shape": "line", "points": [[0, 0], ["a", 1]]})", "points [x, y]"},
+        {R"({"shape": "polygon", "points": [[0, 0], [5.1e307, 1], [0, 1]]})", "points [x, y] from 0 to 1"},
+        {R"({"shape": "line", "points": [[0, 0], [1, -1e30]]})", "points [x, y] from 0 to 1"},
         {R"({"shape": "circle", "scale": -1})", "\"scale\" expects values from 0"},
         {R"({"shape": "circle", "emoji": "⭐"})", "exactly one of"},
         {R"({"layers": []})", "non-empty array"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/sdl/fonts.h"
 #include "app/sdl/textures.h"
@@ -107,6 +108,19 @@ TEST_F(Paint, TheCanvasKeepsItsShapeInsideBars) {
     // Nothing drawn spills into the bars.
     paint({image("red", {75, 50}, {600, 100})}, {150, 100});
     EXPECT_EQ(at(10, 50), (Color{24, 26, 40, 255}));
+}
+
+// A size no screen holds (a behaviour that scaled without bound): the picture is built at
+// the largest side a texture may have, never from a cast of an infinity.
+TEST_F(Paint, SizesBeyondAnyScreenAreBuiltAtTheLargestSide) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Vec2 size : {Vec2{3e38f, 3e38f}, Vec2{inf, 10}, Vec2{std::nanf(""), inf}}) {
+        tex->dropAll();
+        paint({image("red", {150, 50}, size)});
+        EXPECT_GT(tex->pictureBytes(), 0u);
+        EXPECT_LE(tex->pictureBytes(), std::size_t(2048) * 2048 * 4);
+    }
+    EXPECT_TRUE(said.empty()) << said[0];
 }
 
 // Dark everywhere but for the disc: lit at its middle, fading over its soft rim, dark
