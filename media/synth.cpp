@@ -5,6 +5,7 @@
 #include "engine/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -73,19 +74,6 @@ struct Reader : DescReader {
 };
 
 const std::set<std::string> kCommon{"kind", "volume", "attack", "release", "comment"};
-const std::map<std::string, std::set<std::string>> kKeys{
-    {"tone", {"freq", "duration", "wave", "slide"}},
-    {"chime", {"freq", "duration"}},
-    {"pop", {"freq", "duration"}},
-    {"whoosh", {"freq", "duration"}},
-    {"thud", {"freq", "duration"}},
-    {"sparkle", {"freq", "duration"}},
-    {"click", {"freq", "duration"}},
-    {"buzz", {"freq", "duration"}},
-    {"melody", {"notes", "tempo", "wave", "loop"}},
-    {"noise", {"duration", "color"}},
-    {"mix", {"parts"}},
-};
 
 float peakOf(const std::vector<float>& out) {
     float peak = 0;
@@ -102,11 +90,30 @@ void scaleToPeak(std::vector<float>& out, float peak) {
 
 std::size_t samplesFor(float seconds) { return std::size_t(std::lround(double(seconds) * kRate)); }
 
+// What making one sound may spend: the samples written in all its voices. A chord of many
+// notes or a mix of long parts is refused instead of keeping start-up (and closing) waiting;
+// the game's own sounds use a small part of it. Closing the game stops it too.
+struct Budget {
+    static constexpr std::size_t kMaxVoiceSeconds = 16 * std::size_t(kMaxSeconds);
+    std::size_t left = kMaxVoiceSeconds * kRate;
+    const std::atomic<bool>* cancel = nullptr;
+    std::string spend(std::size_t samples) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return "the game closed first";
+        if (samples > left)
+            return "takes too long to make: more than " + std::to_string(kMaxVoiceSeconds) +
+                   " s of voices in all";
+        left -= samples;
+        return "";
+    }
+};
+
 // Adds a decaying bell partial set at freq, starting at sample `at`.
-void addBell(std::vector<float>& out, std::size_t at, float freq, float seconds, float gain) {
+std::string addBell(std::vector<float>& out, std::size_t at, float freq, float seconds, float gain,
+                    Budget& budget) {
     static const float ratio[] = {1.f, 2.f, 3.01f, 4.16f, 5.43f};
     static const float amp[] = {1.f, 0.45f, 0.25f, 0.12f, 0.06f};
     std::size_t n = samplesFor(seconds);
+    if (std::string e = budget.spend(5 * n); !e.empty()) return e;
     if (out.size() < at + n) out.resize(at + n, 0.f);
     for (int k = 0; k < 5; ++k) {
         float f = freq * ratio[k];
@@ -118,9 +125,22 @@ void addBell(std::vector<float>& out, std::size_t at, float freq, float seconds,
             out[at + i] += gain * amp[k] * env * std::sin(kTau * f * t);
         }
     }
+    return "";
 }
 
-std::string synthOne(const json& d, std::vector<float>& out, int depth);
+// What each kind of sound is made from: its description, its pitch and length (the
+// defaults of its kind unless set), and the budget it draws on.
+struct Voice {
+    const json& d;
+    Reader& r;
+    float freq, dur;
+    std::size_t n;  // samples of dur
+    Noise noise;
+    Budget& budget;
+    int depth;  // of mixes within mixes
+};
+
+std::string synthOne(const json& d, std::vector<float>& out, int depth, Budget& budget);
 
 // A looping melody, or a mix of nothing but looping melodies: its ends must meet.
 bool isLoop(const json& d) {
@@ -134,7 +154,153 @@ bool isLoop(const json& d) {
     return true;
 }
 
-std::string melody(const json& d, Reader& r, std::vector<float>& out) {
+std::string tone(Voice& v, std::vector<float>& out) {
+    Wave w = v.r.wave(v.d, Wave::Sine);
+    float slide = v.r.number(v.d, "slide", 20, 16000, v.freq);
+    if (!v.r.err.empty()) return v.r.err;
+    if (std::string e = v.budget.spend(v.n); !e.empty()) return e;
+    out.resize(v.n);
+    double phase = 0;
+    for (std::size_t i = 0; i < v.n; ++i) {
+        float f = v.freq + (slide - v.freq) * float(i) / float(std::max<std::size_t>(1, v.n));
+        out[i] = waveAt(w, float(phase));
+        phase += f / kRate;
+        phase -= std::floor(phase);
+    }
+    return "";
+}
+
+std::string chime(Voice& v, std::vector<float>& out) {
+    std::string e = addBell(out, 0, v.freq, v.dur, 1.f, v.budget);
+    if (e.empty()) e = addBell(out, samplesFor(std::min(0.09f, v.dur / 4)), v.freq * 1.5f, v.dur * 0.9f, 0.7f, v.budget);
+    return e;
+}
+
+std::string pop(Voice& v, std::vector<float>& out) {
+    if (std::string e = v.budget.spend(v.n); !e.empty()) return e;
+    out.resize(v.n);
+    double phase = 0;
+    for (std::size_t i = 0; i < v.n; ++i) {
+        float t = float(i) / float(v.n);
+        float f = v.freq * (0.55f + 1.1f * std::sqrt(t));
+        float env = std::exp(-t * 5.f) * std::min(1.f, float(i) / 40.f);
+        out[i] = env * std::sin(float(kTau * phase)) + (i < 200 ? 0.3f * v.noise.next() * (1 - float(i) / 200) : 0);
+        phase += f / kRate;
+    }
+    return "";
+}
+
+std::string whoosh(Voice& v, std::vector<float>& out) {
+    if (std::string e = v.budget.spend(v.n); !e.empty()) return e;
+    out.resize(v.n);
+    float low = 0, band = 0;
+    for (std::size_t i = 0; i < v.n; ++i) {
+        float t = float(i) / float(v.n);
+        float hump = std::sin(kPi * t);
+        float fc = v.freq * (0.25f + 1.5f * hump);
+        float f = 2 * std::sin(kPi * std::min(fc, kRate * 0.2f) / kRate);
+        float in = v.noise.next();
+        low += f * band;
+        float high = in - low - 0.35f * band;
+        band += f * high;
+        out[i] = band * hump * hump;
+    }
+    return "";
+}
+
+std::string thud(Voice& v, std::vector<float>& out) {
+    if (std::string e = v.budget.spend(v.n); !e.empty()) return e;
+    out.resize(v.n);
+    double phase = 0;
+    float lp = 0;
+    for (std::size_t i = 0; i < v.n; ++i) {
+        float t = float(i) / kRate;
+        float f = v.freq * (0.5f + 0.5f * std::exp(-t * 18));
+        lp += 0.08f * (v.noise.next() - lp);
+        out[i] = std::exp(-t * 11) * std::sin(float(kTau * phase)) + 1.5f * std::exp(-t * 40) * lp;
+        phase += f / kRate;
+    }
+    return "";
+}
+
+// Pings spread over the first part of the sound. Each rings for a fixed time only: by then
+// it has faded below what a 16-bit sample holds, so a long sparkle costs in proportion to
+// its length, not to its length squared.
+std::string sparkle(Voice& v, std::vector<float>& out) {
+    static const float steps[] = {1.f, 1.125f, 1.25f, 1.5f, 1.667f, 2.f, 2.25f, 2.5f, 3.f};
+    const std::size_t ring = samplesFor(0.75f);  // e^(-16 t) is below 1e-5 by then
+    out.assign(v.n, 0.f);
+    int pings = std::max(3, int(v.dur * 11));
+    for (int k = 0; k < pings; ++k) {
+        float at = v.dur * 0.7f * float(k) / float(pings);
+        float f = v.freq * steps[(k * 5 + 2) % 9];
+        std::size_t s0 = samplesFor(at), s1 = std::min(v.n, s0 + ring);
+        if (std::string e = v.budget.spend(s1 - std::min(s0, s1)); !e.empty()) return e;
+        for (std::size_t i = s0; i < s1; ++i) {
+            float t = float(i - s0) / kRate;
+            float env = std::exp(-t * 16) * std::min(1.f, t * 2000);
+            out[i] += (0.8f - 0.4f * float(k) / float(pings)) * env *
+                      (std::sin(kTau * f * t) + 0.3f * std::sin(kTau * 2 * f * t));
+        }
+    }
+    return "";
+}
+
+std::string click(Voice& v, std::vector<float>& out) {
+    if (std::string e = v.budget.spend(v.n); !e.empty()) return e;
+    out.resize(v.n);
+    for (std::size_t i = 0; i < v.n; ++i) {
+        float t = float(i) / kRate;
+        out[i] = std::exp(-t * 160) * std::sin(kTau * v.freq * t) + 0.5f * std::exp(-t * 700) * v.noise.next();
+    }
+    return "";
+}
+
+std::string buzz(Voice& v, std::vector<float>& out) {
+    if (std::string e = v.budget.spend(v.n); !e.empty()) return e;
+    out.resize(v.n);
+    double phase = 0;
+    float lp = 0;
+    for (std::size_t i = 0; i < v.n; ++i) {
+        float t = float(i) / float(v.n);
+        bool second = t >= 0.5f;
+        float local = second ? (t - 0.5f) * 2 : t * 2;
+        float env = local < 0.85f ? std::min(1.f, local * 25) : std::max(0.f, (1 - local) / 0.15f);
+        float f = v.freq * (second ? 0.8f : 1.f) * (1 + 0.02f * std::sin(kTau * 28 * float(i) / kRate));
+        float raw = waveAt(Wave::Saw, float(phase)) * 0.6f + waveAt(Wave::Square, float(phase)) * 0.4f;
+        lp += 0.25f * (raw - lp);
+        out[i] = env * lp;
+        phase += f / kRate;
+    }
+    return "";
+}
+
+std::string noise(Voice& v, std::vector<float>& out) {
+    std::string color = "white";
+    if (v.d.contains("color")) {
+        if (!v.d["color"].is_string() || (v.d["color"] != "white" && v.d["color"] != "pink"))
+            return "\"color\" expects white or pink";
+        color = v.d["color"].get<std::string>();
+    }
+    if (std::string e = v.budget.spend(v.n); !e.empty()) return e;
+    out.resize(v.n);
+    float b0 = 0, b1 = 0, b2 = 0;
+    for (std::size_t i = 0; i < v.n; ++i) {
+        float w = v.noise.next();
+        if (color == "pink") {
+            b0 = 0.99765f * b0 + w * 0.0990460f;
+            b1 = 0.96300f * b1 + w * 0.2965164f;
+            b2 = 0.57000f * b2 + w * 1.0526913f;
+            w = (b0 + b1 + b2 + w * 0.1848f) * 0.25f;
+        }
+        out[i] = w;
+    }
+    return "";
+}
+
+std::string melody(Voice& v, std::vector<float>& out) {
+    const json& d = v.d;
+    Reader& r = v.r;
     float tempo = r.number(d, "tempo", 20, 400, 120);
     Wave wave = r.wave(d, Wave::Soft);
     bool loop = false;
@@ -158,8 +324,7 @@ std::string melody(const json& d, Reader& r, std::vector<float>& out) {
     int i = 0;
     for (auto& nj : d["notes"]) {
         std::string where = "note " + std::to_string(i++) + " ";
-        if (!nj.is_string())
-            return where + "expects a string such as \"C5\", \"G4:2\", \"C4+E4\" or \"-\"";
+        if (!nj.is_string()) return where + "expects a string such as \"C5\", \"G4:2\", \"C4+E4\" or \"-\"";
         std::string tok = nj.get<std::string>();
         float beats = 1;
         auto colon = tok.find(':');
@@ -176,12 +341,9 @@ std::string melody(const json& d, Reader& r, std::vector<float>& out) {
             std::size_t pos = 0;
             while (pos <= tok.size()) {
                 std::size_t plus = tok.find('+', pos);
-                std::string one =
-                    tok.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
+                std::string one = tok.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
                 float f = noteFrequency(one);
-                if (f <= 0)
-                    return where + "'" + nj.get<std::string>() +
-                           "' is not a note like C5, F#4, Bb3 or -";
+                if (f <= 0) return where + "'" + nj.get<std::string>() + "' is not a note like C5, F#4, Bb3 or -";
                 ev.freqs.push_back(f);
                 if (plus == std::string::npos) break;
                 pos = plus + 1;
@@ -189,8 +351,8 @@ std::string melody(const json& d, Reader& r, std::vector<float>& out) {
             evs.push_back(ev);
         }
         t += double(ev.len);
+        if (t > kMaxSeconds) return where + "ends after 60 s; a sound lasts at most 60 s";
     }
-    if (t > kMaxSeconds) return "the melody lasts " + Reader::fmt(float(t)) + " s; at most 60 s";
     std::size_t length = samplesFor(float(t));
     float tail = wave == Wave::Bell ? 0.6f : 0.08f;
     out.assign(length + samplesFor(tail + 1.2f), 0.f);
@@ -199,12 +361,14 @@ std::string melody(const json& d, Reader& r, std::vector<float>& out) {
         float g = 1.f / std::sqrt(float(ev.freqs.size()));
         for (float f : ev.freqs) {
             if (wave == Wave::Bell) {
-                addBell(out, at, f, std::max(ev.len, 0.15f) + tail, g);
+                if (std::string e = addBell(out, at, f, std::max(ev.len, 0.15f) + tail, g, v.budget); !e.empty())
+                    return e;
                 continue;
             }
             // Slightly detached notes: a short gap lets repeated notes be heard as two.
             float held = std::max(0.02f, ev.len - std::min(0.03f, ev.len * 0.15f));
             std::size_t n = samplesFor(held + tail);
+            if (std::string e = v.budget.spend(n); !e.empty()) return e;
             for (std::size_t k = 0; k < n && at + k < out.size(); ++k) {
                 float tt = float(k) / kRate;
                 float env = std::min(1.f, tt / 0.012f);
@@ -217,8 +381,7 @@ std::string melody(const json& d, Reader& r, std::vector<float>& out) {
     }
     if (loop) {
         // The tail past the end wraps to the start, so the loop joins without a click.
-        for (std::size_t k = length; k < out.size(); ++k)
-            out[k % std::max<std::size_t>(1, length)] += out[k];
+        for (std::size_t k = length; k < out.size(); ++k) out[k % std::max<std::size_t>(1, length)] += out[k];
         out.resize(length);
     } else {
         while (!out.empty() && std::fabs(out.back()) < 1e-5f) out.pop_back();
@@ -226,11 +389,10 @@ std::string melody(const json& d, Reader& r, std::vector<float>& out) {
     return "";
 }
 
-std::string mixParts(const json& d, std::vector<float>& out, int depth) {
-    if (depth > 4) return "mixes nest too deeply";
-    const json& parts = d.contains("parts") ? d["parts"] : json();
-    if (!parts.is_array() || parts.empty())
-        return "a mix needs \"parts\": an array of sounds, each with \"at\" (s)";
+std::string mix(Voice& v, std::vector<float>& out) {
+    if (v.depth > 4) return "mixes nest too deeply";
+    const json& parts = v.d.contains("parts") ? v.d["parts"] : json();
+    if (!parts.is_array() || parts.empty()) return "a mix needs \"parts\": an array of sounds, each with \"at\" (s)";
     out.clear();
     int i = 0;
     for (auto& p : parts) {
@@ -239,188 +401,80 @@ std::string mixParts(const json& d, std::vector<float>& out, int depth) {
         json one = p;
         float at = 0;
         if (one.contains("at")) {
-            if (!one["at"].is_number() || one["at"].get<float>() < 0 ||
-                one["at"].get<float>() > kMaxSeconds)
+            if (!one["at"].is_number() || !(one["at"].get<double>() >= 0 && one["at"].get<double>() <= kMaxSeconds))
                 return where + "\"at\" expects seconds from 0 to 60";
             at = one["at"].get<float>();
             one.erase("at");
         }
         std::vector<float> s;
-        std::string e = synthOne(one, s, depth + 1);
+        std::string e = synthOne(one, s, v.depth + 1, v.budget);
         if (!e.empty()) return where + e;
         std::size_t off = samplesFor(at);
+        if (off + s.size() > samplesFor(kMaxSeconds)) return where + "ends after 60 s; a sound lasts at most 60 s";
         if (out.size() < off + s.size()) out.resize(off + s.size(), 0.f);
         for (std::size_t k = 0; k < s.size(); ++k) out[off + k] += s[k];
     }
     return "";
 }
 
-std::string synthOne(const json& d, std::vector<float>& out, int depth) {
+// Each kind: the keys it takes besides the common ones, its default pitch and length (where
+// it has them), and what makes it.
+struct Kind {
+    std::set<std::string> keys;
+    bool pitched;
+    float freq, dur;
+    std::string (*make)(Voice&, std::vector<float>&);
+};
+
+const std::map<std::string, Kind> kKinds{
+    {"tone", {{"freq", "duration", "wave", "slide"}, true, 440, 0.3f, tone}},
+    {"chime", {{"freq", "duration"}, true, 880, 1.0f, chime}},
+    {"pop", {{"freq", "duration"}, true, 520, 0.14f, pop}},
+    {"whoosh", {{"freq", "duration"}, true, 1200, 0.5f, whoosh}},
+    {"thud", {{"freq", "duration"}, true, 85, 0.4f, thud}},
+    {"sparkle", {{"freq", "duration"}, true, 1568, 0.8f, sparkle}},
+    {"click", {{"freq", "duration"}, true, 1900, 0.05f, click}},
+    {"buzz", {{"freq", "duration"}, true, 150, 0.5f, buzz}},
+    {"noise", {{"duration", "color"}, true, 0, 0.5f, noise}},
+    {"melody", {{"notes", "tempo", "wave", "loop"}, false, 0, 0, melody}},
+    {"mix", {{"parts"}, false, 0, 0, mix}},
+};
+
+std::string synthOne(const json& d, std::vector<float>& out, int depth, Budget& budget) {
     out.clear();
-    if (!d.is_object())
-        return "expected a sound description (an object), got " + std::string(d.type_name());
+    if (!d.is_object()) return "expected a sound description (an object), got " + std::string(d.type_name());
     if (!d.contains("kind") || !d["kind"].is_string())
         return "needs \"kind\" (tone, chime, pop, whoosh, thud, sparkle, click, buzz, melody, "
                "noise, mix or speech)";
-    std::string kind = d["kind"].get<std::string>();
-    auto keys = kKeys.find(kind);
-    if (keys == kKeys.end()) return "unknown kind '" + kind + "'";
+    std::string kindName = d["kind"].get<std::string>();
+    auto kind = kKinds.find(kindName);
+    if (kind == kKinds.end()) return "unknown kind '" + kindName + "'";
     for (auto& [k, v] : d.items())
-        if (!kCommon.count(k) && !keys->second.count(k))
-            return "unknown key '" + k + "' for a " + kind;
+        if (!kCommon.count(k) && !kind->second.keys.count(k)) return "unknown key '" + k + "' for a " + kindName;
     Reader r;
     float volume = r.number(d, "volume", 0, 1, 0.8f);
     float attack = r.number(d, "attack", 0, 10, 0.004f);
     float release = r.number(d, "release", 0, 10, 0.015f);
-    if (!r.err.empty()) return r.err;
-
-    static const std::map<std::string, std::pair<float, float>> defaults{
-        {"tone", {440, 0.3f}},    {"chime", {880, 1.0f}}, {"pop", {520, 0.14f}},
-        {"whoosh", {1200, 0.5f}}, {"thud", {85, 0.4f}},   {"sparkle", {1568, 0.8f}},
-        {"click", {1900, 0.05f}}, {"buzz", {150, 0.5f}},  {"noise", {0, 0.5f}}};
-    auto def = defaults.find(kind);
     float freq = 0, dur = 0;
-    if (def != defaults.end()) {
-        freq = r.number(d, "freq", 20, 16000, def->second.first);
-        dur = r.number(d, "duration", 0.005f, kMaxSeconds, def->second.second);
+    if (kind->second.pitched) {
+        freq = r.number(d, "freq", 20, 16000, kind->second.freq);
+        dur = r.number(d, "duration", 0.005f, kMaxSeconds, kind->second.dur);
     }
     if (!r.err.empty()) return r.err;
-    std::size_t n = samplesFor(dur);
-    Noise noise(0x9e3779b9u ^ std::uint32_t(freq * 131 + dur * 7919));
-
-    if (kind == "tone") {
-        Wave w = r.wave(d, Wave::Sine);
-        float slide = r.number(d, "slide", 20, 16000, freq);
-        if (!r.err.empty()) return r.err;
-        out.resize(n);
-        double phase = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            float f = freq + (slide - freq) * float(i) / float(std::max<std::size_t>(1, n));
-            out[i] = waveAt(w, float(phase));
-            phase += f / kRate;
-            phase -= std::floor(phase);
-        }
-    } else if (kind == "chime") {
-        addBell(out, 0, freq, dur, 1.f);
-        addBell(out, samplesFor(std::min(0.09f, dur / 4)), freq * 1.5f, dur * 0.9f, 0.7f);
-    } else if (kind == "pop") {
-        out.resize(n);
-        double phase = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            float t = float(i) / float(n);
-            float f = freq * (0.55f + 1.1f * std::sqrt(t));
-            float env = std::exp(-t * 5.f) * std::min(1.f, float(i) / 40.f);
-            out[i] = env * std::sin(float(kTau * phase)) +
-                     (i < 200 ? 0.3f * noise.next() * (1 - float(i) / 200) : 0);
-            phase += f / kRate;
-        }
-    } else if (kind == "whoosh") {
-        out.resize(n);
-        float low = 0, band = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            float t = float(i) / float(n);
-            float hump = std::sin(kPi * t);
-            float fc = freq * (0.25f + 1.5f * hump);
-            float f = 2 * std::sin(kPi * std::min(fc, kRate * 0.2f) / kRate);
-            float in = noise.next();
-            low += f * band;
-            float high = in - low - 0.35f * band;
-            band += f * high;
-            out[i] = band * hump * hump;
-        }
-    } else if (kind == "thud") {
-        out.resize(n);
-        double phase = 0;
-        float lp = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            float t = float(i) / kRate;
-            float f = freq * (0.5f + 0.5f * std::exp(-t * 18));
-            lp += 0.08f * (noise.next() - lp);
-            out[i] =
-                std::exp(-t * 11) * std::sin(float(kTau * phase)) + 1.5f * std::exp(-t * 40) * lp;
-            phase += f / kRate;
-        }
-    } else if (kind == "sparkle") {
-        static const float steps[] = {1.f, 1.125f, 1.25f, 1.5f, 1.667f, 2.f, 2.25f, 2.5f, 3.f};
-        out.assign(n, 0.f);
-        int pings = std::max(3, int(dur * 11));
-        for (int k = 0; k < pings; ++k) {
-            float at = dur * 0.7f * float(k) / float(pings);
-            float f = freq * steps[(k * 5 + 2) % 9];
-            std::size_t s0 = samplesFor(at);
-            for (std::size_t i = s0; i < n; ++i) {
-                float t = float(i - s0) / kRate;
-                float env = std::exp(-t * 16) * std::min(1.f, t * 2000);
-                out[i] += (0.8f - 0.4f * float(k) / float(pings)) * env *
-                          (std::sin(kTau * f * t) + 0.3f * std::sin(kTau * 2 * f * t));
-            }
-        }
-    } else if (kind == "click") {
-        out.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            float t = float(i) / kRate;
-            out[i] = std::exp(-t * 160) * std::sin(kTau * freq * t) +
-                     0.5f * std::exp(-t * 700) * noise.next();
-        }
-    } else if (kind == "buzz") {
-        out.resize(n);
-        double phase = 0;
-        float lp = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            float t = float(i) / float(n);
-            bool second = t >= 0.5f;
-            float local = second ? (t - 0.5f) * 2 : t * 2;
-            float env =
-                local < 0.85f ? std::min(1.f, local * 25) : std::max(0.f, (1 - local) / 0.15f);
-            float f =
-                freq * (second ? 0.8f : 1.f) * (1 + 0.02f * std::sin(kTau * 28 * float(i) / kRate));
-            float raw =
-                waveAt(Wave::Saw, float(phase)) * 0.6f + waveAt(Wave::Square, float(phase)) * 0.4f;
-            lp += 0.25f * (raw - lp);
-            out[i] = env * lp;
-            phase += f / kRate;
-        }
-    } else if (kind == "noise") {
-        std::string color = "white";
-        if (d.contains("color")) {
-            if (!d["color"].is_string() || (d["color"] != "white" && d["color"] != "pink"))
-                return "\"color\" expects white or pink";
-            color = d["color"].get<std::string>();
-        }
-        out.resize(n);
-        float b0 = 0, b1 = 0, b2 = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            float w = noise.next();
-            if (color == "pink") {
-                b0 = 0.99765f * b0 + w * 0.0990460f;
-                b1 = 0.96300f * b1 + w * 0.2965164f;
-                b2 = 0.57000f * b2 + w * 1.0526913f;
-                w = (b0 + b1 + b2 + w * 0.1848f) * 0.25f;
-            }
-            out[i] = w;
-        }
-    } else if (kind == "melody") {
-        std::string e = melody(d, r, out);
-        if (!e.empty()) return e;
-    } else if (kind == "mix") {
-        std::string e = mixParts(d, out, depth);
-        if (!e.empty()) return e;
-    }
+    Voice v{d, r, freq, dur, samplesFor(dur), Noise(0x9e3779b9u ^ std::uint32_t(freq * 131 + dur * 7919)), budget, depth};
+    if (std::string e = kind->second.make(v, out); !e.empty()) return e;
     if (out.size() > samplesFor(kMaxSeconds)) return "the sound lasts longer than 60 s";
     if (out.empty()) return "the sound is empty";
 
     // Fades at both ends keep the speaker from clicking; a loop of music keeps its ends.
-    bool loops = isLoop(d);
-    if (!loops) {
-        std::size_t a = std::min(out.size(), samplesFor(attack)),
-                    z = std::min(out.size(), samplesFor(release));
+    if (!isLoop(d)) {
+        std::size_t a = std::min(out.size(), samplesFor(attack)), z = std::min(out.size(), samplesFor(release));
         for (std::size_t i = 0; i < a; ++i) out[i] *= float(i) / float(a);
         for (std::size_t i = 0; i < z; ++i) out[out.size() - 1 - i] *= float(i) / float(z);
     }
     scaleToPeak(out, volume);
     return "";
 }
-
 }  // namespace
 
 float noteFrequency(const std::string& name) {
@@ -513,12 +567,12 @@ std::string speech(const json& d, std::vector<float>& out, const std::string& as
 
 }  // namespace
 
-std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
-                       const std::string& assetsDir) {
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out, const std::string& assetsDir,
+                       const std::atomic<bool>* cancel) {
     bool spoken = desc.is_object() && desc.contains("kind") && desc["kind"] == "speech";
-    std::string e = spoken
-                        ? speech(desc, out, assetsDir)
-                        : synthOne(desc, out, 0);
+    Budget budget;
+    budget.cancel = cancel;
+    std::string e = spoken ? speech(desc, out, assetsDir) : synthOne(desc, out, 0, budget);
     if (!e.empty()) {
         out.clear();
         return e;

@@ -1,6 +1,7 @@
 #pragma once
 // Sounds from their descriptions in assets/sounds, synthesised at start-up: 44.1 kHz mono
 // samples from -1 to 1. Nothing here touches SDL, so the synthesiser is tested on its own.
+#include <atomic>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,9 +16,11 @@ constexpr float kPeak = 0.891f;  // -1 dBFS: no synthesised clip goes louder
 // "" when the description can be synthesised, else the reason.
 std::string checkSound(const nlohmann::json& desc, const std::string& assetsDir = {});
 // Fills out with the sound; returns "" or why not (out is then empty). A spoken line
-// ({"kind": "speech", "file": "sounds/speech/x.wav"}) is read from assetsDir.
-std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
-                       const std::string& assetsDir = {});
+// ({"kind": "speech", "file": "sounds/speech/x.wav"}) is read from assetsDir. Making one
+// takes time in proportion to its length, bounded for any description; it stops soon
+// once cancel turns true.
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out, const std::string& assetsDir = {},
+                       const std::atomic<bool>* cancel = nullptr);
 // Samples of a 16-bit PCM WAV file image (mono, or channels mixed down), resampled to kRate.
 std::string readWav(const std::vector<std::uint8_t>& file, std::vector<float>& out);
 // A 16-bit mono WAV file image of the samples, as the mixer loads it.

@@ -118,7 +118,7 @@ void MixerAudio::synthesiseAll(const std::atomic<bool>* cancel) {
                 problems[i] = "the game closed first";
                 continue;
             }
-            problems[i] = sfx::synthesise(*todo[i].second, samples[i], catalog_.dir());
+            problems[i] = sfx::synthesise(*todo[i].second, samples[i], catalog_.dir(), cancel);
         }
     };
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,55 @@ TEST(Synth, BadDescriptionsSayWhatIsWrong) {
         std::string why = synthesise(json::parse(c.desc), s);
         EXPECT_NE(why.find(c.says), std::string::npos) << c.desc << " -> " << why;
         EXPECT_TRUE(s.empty()) << c.desc;
+    }
+}
+
+// The work of making a sound is bounded whatever the description says: the longest sound
+// of each kind is made, and what would take many times that (many long voices at once) is
+// refused in one line. A sparkle made in time squared to its length would pass the bound.
+TEST(Synth, TheLongestSoundsAreMadeAndTooMuchWorkIsRefused) {
+    for (const char* kind : {"tone", "chime", "pop", "whoosh", "thud", "sparkle", "click", "buzz", "noise"}) {
+        const json desc = {{"kind", kind}, {"duration", kMaxSeconds}};
+        Stats st = stats(make(desc.dump()));
+        EXPECT_NEAR(st.seconds, kMaxSeconds, 0.5) << kind;
+    }
+    json chord = {{"kind", "melody"}, {"tempo", 60}, {"notes", {"C4+E4+G4+C5+E5+G5+C6+E6+G6+C7+E7+G7:58"}}};
+    Stats st = stats(make(chord.dump()));
+    EXPECT_GT(st.seconds, 58);
+    struct Case {
+        json desc;
+        const char* says;
+    };
+    json many = {{"kind", "mix"}, {"parts", json::array()}};
+    for (int i = 0; i < 40; ++i) many["parts"].push_back({{"kind", "noise"}, {"duration", 50}});
+    std::string fat = "C4";
+    for (const char* n : {"D4", "E4", "F4", "G4", "A4", "B4", "C5", "D5", "E5", "F5", "G5", "A5", "B5", "C6", "D6", "E6",
+                          "F6", "G6", "A6"})
+        fat += std::string("+") + n;
+    const Case cases[] = {
+        {many, "part 19: takes too long to make"},
+        {{{"kind", "melody"}, {"tempo", 60}, {"notes", {fat + ":59"}}}, "takes too long to make"},
+        {{{"kind", "melody"}, {"tempo", 60}, {"notes", {"C5:40", "C5:21"}}}, "note 1 ends after 60 s"},
+        {{{"kind", "mix"}, {"parts", {{{"kind", "sparkle"}, {"duration", 30}, {"at", 40}}}}}, "part 0: ends after 60 s"},
+    };
+    for (auto& c : cases) {
+        std::vector<float> s;
+        std::string why = synthesise(c.desc, s);
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.desc.dump().substr(0, 200) << " -> " << why;
+        EXPECT_TRUE(s.empty());
+    }
+}
+
+// The game closing stops a sound being made, at once and with nothing half made.
+TEST(Synth, ClosingStopsTheMaking) {
+    std::atomic<bool> closing{true};
+    for (const char* desc : {R"({"kind": "sparkle", "duration": 60})",
+                             R"({"kind": "melody", "notes": ["C4+E4+G4:50"], "tempo": 60, "wave": "bell"})",
+                             R"({"kind": "mix", "parts": [{"kind": "mix", "parts": [{"kind": "noise", "duration": 60}]}]})"}) {
+        std::vector<float> s{1, 2};
+        EXPECT_NE(synthesise(json::parse(desc), s, {}, &closing).find("the game closed first"), std::string::npos)
+            << desc;
+        EXPECT_TRUE(s.empty());
     }
 }
 
