@@ -1,6 +1,7 @@
 #include "engine/scene_installer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -35,6 +36,21 @@ static std::string indexPrefix(int buildIndex) {
 static std::string clashLine(const std::string& dir, int buildIndex, const std::vector<std::string>& files) {
     return oneLine(dir + ": build index " + std::to_string(buildIndex) + " has two scene files, " +
                    fs::path(files[0]).filename().string() + " and " + fs::path(files[1]).filename().string());
+}
+
+// Why there is no scene file for buildIndex: a folder with none at all (a wrong --scenes)
+// is said as such.
+static std::string missingLine(const std::string& dir, int buildIndex) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return oneLine(dir + ": not a folder of scene files");
+    bool any = false;
+    for (auto& en : fs::directory_iterator(dir, ec)) {
+        const std::string n = en.path().filename().string();
+        any = any || (n.size() > 3 && std::isdigit(static_cast<unsigned char>(n[0])) &&
+                      std::isdigit(static_cast<unsigned char>(n[1])) && n[2] == '-' && en.path().extension() == ".json");
+    }
+    if (!any) return oneLine(dir + ": no scene files here (they are named like 00-cover.json)");
+    return oneLine("scene " + std::to_string(buildIndex) + " does not exist in " + dir);
 }
 
 std::string SceneInstaller::scenePath(int buildIndex) const {
@@ -78,9 +94,8 @@ std::string SceneInstaller::loadScene(int buildIndex) {
     }
     std::string path = files.empty() ? "" : files[0];
     if (path.empty()) {
-        std::string line = "scene " + std::to_string(buildIndex) + " does not exist in " +
-                           e_.options().scenesDir + "; staying on scene " +
-                           std::to_string(e_.activeSceneIndex());
+        std::string line = missingLine(e_.options().scenesDir, buildIndex);
+        if (e_.activeSceneIndex() >= 0) line += "; staying on scene " + std::to_string(e_.activeSceneIndex());
         e_.console().error(line);
         return line;
     }

@@ -19,6 +19,7 @@
 #include "app/sdl/image_files.h"
 #include "app/sdl/mixer.h"
 #include "app/sdl/renderer.h"
+#include "app/sdl/system_lines.h"
 #include "app/sdl/textures.h"
 #include "app/session.h"
 #include "media/draw_list.h"
@@ -429,7 +430,12 @@ int GameWindow::open() {
     // Landscape with the home button on the left, which Android calls reverse landscape.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
     sdl_.up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    std::string sdlWhy = sdl_.up ? "" : SDL_GetError();
+    std::string sdlWhy = sdl_.up ? whyNoVisibleWindow() : SDL_GetError();
+    if (sdl_.up && !sdlWhy.empty()) {
+        // A window nobody sees would run until killed.
+        SDL_Quit();
+        sdl_.up = false;
+    }
     Made m = made.get();
     engine_ = std::move(m.engine);
     if (!missing.empty()) {
@@ -468,6 +474,7 @@ int GameWindow::open() {
         return 1;
     }
     SDL_SetWindowMinimumSize(window_.get(), 320, 320);
+    sayOnceWhenTheDisplayGoes();
 
     // The sound device opens and the clips are made once the first frame is shown.
     wantMute_ = opts_.mute;
@@ -475,6 +482,7 @@ int GameWindow::open() {
     auto deferred = std::make_unique<DeferredAudio>(
         [&catalog](DeferredAudio::Say say, std::string& why,
                    const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
+            quietSoundLibrary();
             return MixerAudio::open(catalog, std::move(say), why, &cancelled);
         });
     audio_ = deferred.get();
