@@ -1,6 +1,7 @@
 #include "media/picture.h"
 
 #include "media/desc_reader.h"
+#include "engine/fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -604,7 +605,7 @@ bool parseColour(const std::string& s, Rgba& out) {
 
 std::string checkPicture(const nlohmann::json& desc) {
     Parsed p;
-    return parse(desc, p);
+    return oneLine(parse(desc, p));  // keys quoted from the file may hold line breaks
 }
 
 Size pictureSize(const nlohmann::json& desc) {
@@ -617,7 +618,7 @@ std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* g
     w = std::max(1, w);
     h = std::max(1, h);
     Parsed p;
-    std::string err = parse(desc, p);
+    std::string err = oneLine(parse(desc, p));
     if (!err.empty()) {
         out = placeholder(w, h);
         return err;

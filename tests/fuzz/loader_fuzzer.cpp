@@ -1,13 +1,15 @@
-// libFuzzer target: every input is read three ways by the real readers: as a scene file, as
-// a shared file that a scene `uses`, and as an asset catalogue beside the test catalogue. A
-// crash, an abort, a hang or a broken rule (one error line per rejected file, the previous
-// scene kept; a catalogue accepted or refused in one line) is a finding.
+// libFuzzer target: every input is read five ways by the real readers: as a scene file, as
+// a shared file that a scene `uses`, as an asset catalogue beside the test catalogue, and as
+// a picture and a sound description drawn and synthesised. A crash, an abort, a hang or a
+// broken rule (one error line per rejected file, the previous scene kept; a catalogue
+// accepted or refused in one line; a description refused in one line or made whole) is a
+// finding.
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSTARPATH_FUZZ=ON -DSTARPATH_WITH_SDL=OFF
 //   cmake --build build-fuzz --target starpath_loader_fuzzer
 //   mkdir -p build-fuzz/corpus && ./build-fuzz/starpath_loader_fuzzer build-fuzz/corpus \
 //       -dict=tests/fuzz/scene.dict -max_len=8192 -max_total_time=120
-// An empty corpus folder is first filled with the seed scenes.
+// An empty corpus folder is first filled with the seed scenes and the shipped descriptions.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/fuzz/desc_fuzz.h"
 #include "tests/fuzz/scene_fuzz.h"
 
 namespace {
@@ -65,6 +68,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         if ((*argv)[i][0] == '-' || !fs::is_directory(p, ec) || !fs::is_empty(p, ec)) continue;
         for (auto& [name, text] : seeds()) std::ofstream(p / (name + ".json")) << text;
         std::ofstream(p / "shared-file.json") << kSharedText;
+        for (const char* kind : {"pictures", "sounds"})
+            for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / kind)) {
+                if (f.path().extension() != ".json") continue;
+                std::ifstream in(f.path());
+                for (auto& [name, desc] : json::parse(in).items())
+                    std::ofstream(p / (std::string(kind) + "-" + name + ".json")) << desc.dump();
+            }
     }
     harness();
     return 0;
@@ -97,6 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
             finding("catalogue", "a refusal that names neither the file nor the sound: " + e);
         if (e.empty() && (!catalog.picture("box") || !catalog.sound("beep")))
             finding("catalogue", "accepted, yet the test descriptions are gone");
+    }
+    // A picture description and a sound description, straight to the painter and the
+    // synthesiser.
+    const json desc = json::parse(input, nullptr, false);
+    if (!desc.is_discarded()) {
+        if (std::string w = checkPictureDescription(desc); !w.empty()) finding("picture", w);
+        if (std::string w = checkSoundDescription(desc, h.assets); !w.empty()) finding("sound", w);
     }
     // Start afresh now and then, so one engine's history never decides a run.
     if (h.engine->console().errorCount() > 100000) h.start();
