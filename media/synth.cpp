@@ -2,6 +2,7 @@
 
 #include "media/desc_reader.h"
 #include "engine/assets.h"
+#include "engine/fields.h"
 #include "engine/files.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ std::size_t samplesFor(float seconds) { return std::size_t(std::lround(double(se
 // notes or a mix of long parts is refused instead of keeping start-up (and closing) waiting;
 // the game's own sounds use a small part of it. Closing the game stops it too.
 struct Budget {
-    static constexpr std::size_t kMaxVoiceSeconds = 16 * std::size_t(kMaxSeconds);
+    static constexpr std::size_t kMaxVoiceSeconds = 12 * std::size_t(kMaxSeconds);
     std::size_t left = kMaxVoiceSeconds * kRate;
     const std::atomic<bool>* cancel = nullptr;
     std::string spend(std::size_t samples) {
@@ -113,11 +114,11 @@ std::string addBell(std::vector<float>& out, std::size_t at, float freq, float s
     static const float ratio[] = {1.f, 2.f, 3.01f, 4.16f, 5.43f};
     static const float amp[] = {1.f, 0.45f, 0.25f, 0.12f, 0.06f};
     std::size_t n = samplesFor(seconds);
-    if (std::string e = budget.spend(5 * n); !e.empty()) return e;
     if (out.size() < at + n) out.resize(at + n, 0.f);
     for (int k = 0; k < 5; ++k) {
         float f = freq * ratio[k];
         if (f > kRate * 0.45f) break;
+        if (std::string e = budget.spend(n); !e.empty()) return e;
         float decay = (2.5f + 2.5f * float(k)) / std::max(0.2f, seconds);
         for (std::size_t i = 0; i < n; ++i) {
             float t = float(i) / kRate;
@@ -575,7 +576,7 @@ std::string synthesise(const nlohmann::json& desc, std::vector<float>& out, cons
     std::string e = spoken ? speech(desc, out, assetsDir) : synthOne(desc, out, 0, budget);
     if (!e.empty()) {
         out.clear();
-        return e;
+        return oneLine(e);  // keys and notes quoted from the file may hold line breaks
     }
     // Whatever a description asks for, a clip stays below full scale (a thud with a loud
     // volume would otherwise hit it and crackle).
