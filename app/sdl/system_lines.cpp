@@ -49,6 +49,16 @@ void sayOnceWhenTheDisplayGoes() {
 #endif
 }
 
+void skipUnreachableWayland() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (std::getenv("SDL_VIDEODRIVER")) return;  // the player's own choice
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if ((wayland && *wayland == '/') || (runtime && *runtime)) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
+#endif
+}
+
 std::string whyNoVisibleWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return SDL_GetError();

@@ -14,6 +14,10 @@ void quietSoundLibrary();
 // stored at each win, nothing more is lost).
 void sayOnceWhenTheDisplayGoes();
 
+// Before SDL's video starts: a Wayland display that cannot be reached (no WAYLAND_DISPLAY
+// path and no XDG_RUNTIME_DIR) is not tried, so its library prints nothing of its own.
+void skipUnreachableWayland();
+
 // After SDL's video has started: "" when it shows windows somewhere, else why not. SDL
 // falls back to drawing off screen when no display answers; only asked for by name
 // (SDL_VIDEODRIVER) is that wanted.

@@ -429,6 +429,7 @@ int GameWindow::open() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Landscape with the home button on the left, which Android calls reverse landscape.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
+    skipUnreachableWayland();
     sdl_.up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     std::string sdlWhy = sdl_.up ? whyNoVisibleWindow() : SDL_GetError();
     if (sdl_.up && !sdlWhy.empty()) {

@@ -165,3 +165,49 @@ TEST(Cli, BadFilesAtStartUpExitOneAndLaterKeepTheScene) {
     EXPECT_EQ(mid.out.find("mid.txt:4"), std::string::npos) << mid.out;
     fs::remove_all(root);
 }
+
+// With no display to show it on, the game says so and ends, rather than drawing off screen
+// where nobody sees it; runs that need no window still work.
+TEST(Cli, NoDisplayIsOneLineAndExitOne) {
+    // Its own home, so neither the player's progress nor the picture cache is touched.
+    const std::string home = scratch("no-display-home");
+    std::filesystem::create_directories(home);
+    const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u XDG_DATA_HOME "
+                             "-u XDG_CACHE_HOME SDL_AUDIODRIVER=dummy HOME=" + home + " ";
+    const std::string shot = scratch("no-display.png");
+    struct Case {
+        std::string env, args;
+        int code;
+        const char* line;
+    };
+    const Case cases[] = {
+        {bare, "--scenes " + kRunner, 1, "starpath: cannot open a window (no display: DISPLAY is not set)"},
+        {bare + "DISPLAY=:1999 ", "--scenes " + kRunner, 1,
+         "starpath: cannot open a window (no display answers at DISPLAY=:1999)"},
+        {bare, "--headless --frames 3 --scenes " + kRunner, 0, ""},
+        {bare, "--screenshot " + shot + " --frames 1 --scenes " + kRunner, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string cmd = c.env + STARPATH_BINARY + " " + c.args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        std::array<char, 4096> buf{};
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+        int status = pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << cmd << "\n" << out;
+        if (*c.line) {
+            EXPECT_EQ(lineCount(out), 1) << cmd << "\n" << out;
+            EXPECT_EQ(out.rfind(c.line, 0), 0u) << cmd << "\n" << out;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::filesystem::remove(shot);
+    std::filesystem::remove_all(home);
+}
+
+// A scenes folder with no scene files in it says what is wrong with it.
+TEST(Cli, AFolderWithoutScenesSaysSo) {
+    Outcome r = run("--headless --frames 1 --scenes /etc");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "/etc: no scene files here (they are named like 00-cover.json)\n");
+}
