@@ -56,7 +56,7 @@ TEST(PictureCache, ReadsBackOnlyWhatWasStoredForThatDescriptionAndSize) {
     EXPECT_TRUE(said.empty());
     // Trimming keeps the folder under its size, dropping the oldest.
     for (int k = 0; k < 5; ++k) c.store(c.key(star, 16 + k, 16), sample(16 + k, 16));
-    c.trim(3 * (16 * 16 * 4 + 400));
+    c.trim(3 * (16 * 16 * 4 + 64));
     EXPECT_LE(entries(d.p), 3);
     EXPECT_GE(entries(d.p), 1);
 }

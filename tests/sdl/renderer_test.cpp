@@ -111,13 +111,17 @@ TEST_F(Paint, TheCanvasKeepsItsShapeInsideBars) {
 }
 
 // A size no screen holds (a behaviour that scaled without bound): the picture is built at
-// the largest side a texture may have, never from a cast of an infinity.
+// the largest side a texture may have, never from a cast of an infinity or a NaN.
 TEST_F(Paint, SizesBeyondAnyScreenAreBuiltAtTheLargestSide) {
     const float inf = std::numeric_limits<float>::infinity();
     for (Vec2 size : {Vec2{3e38f, 3e38f}, Vec2{inf, 10}, Vec2{std::nanf(""), inf}}) {
         tex->dropAll();
-        paint({image("red", {150, 50}, size)});
+        tex->prepare({{"red", size.x, size.y}});  // what the scene's pictures are made at first
         EXPECT_GT(tex->pictureBytes(), 0u);
+        EXPECT_LE(tex->pictureBytes(), std::size_t(2048) * 2048 * 4);
+        tex->dropAll();
+        paint({image("red", {150, 50}, size)});
+        EXPECT_NE(tex->picture("red", size.x, size.y), nullptr);
         EXPECT_LE(tex->pictureBytes(), std::size_t(2048) * 2048 * 4);
     }
     EXPECT_TRUE(said.empty()) << said[0];
