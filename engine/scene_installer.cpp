@@ -47,7 +47,8 @@ static std::string missingLine(const std::string& dir, int buildIndex) {
     for (auto& en : fs::directory_iterator(dir, ec)) {
         const std::string n = en.path().filename().string();
         any = any || (n.size() > 3 && std::isdigit(static_cast<unsigned char>(n[0])) &&
-                      std::isdigit(static_cast<unsigned char>(n[1])) && n[2] == '-' && en.path().extension() == ".json");
+                      std::isdigit(static_cast<unsigned char>(n[1])) && n[2] == '-' &&
+                      en.path().extension() == ".json");
     }
     if (!any) return oneLine(dir + ": no scene files here (they are named like 00-cover.json)");
     return oneLine("scene " + std::to_string(buildIndex) + " does not exist in " + dir);
@@ -95,7 +96,8 @@ std::string SceneInstaller::loadScene(int buildIndex) {
     std::string path = files.empty() ? "" : files[0];
     if (path.empty()) {
         std::string line = missingLine(e_.options().scenesDir, buildIndex);
-        if (e_.activeSceneIndex() >= 0) line += "; staying on scene " + std::to_string(e_.activeSceneIndex());
+        if (e_.activeSceneIndex() >= 0)
+            line += "; staying on scene " + std::to_string(e_.activeSceneIndex());
         e_.console().error(line);
         return line;
     }

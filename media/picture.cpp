@@ -1,11 +1,11 @@
 #include "media/picture.h"
 
-#include "media/desc_reader.h"
-#include "engine/fields.h"
-
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include "engine/fields.h"
+#include "media/desc_reader.h"
 
 namespace sp::gfx {
 
@@ -209,9 +209,10 @@ Layer readLayer(const json& j, Reader& r) {
             // 0 to 1 spans the layer's box; a little beyond lets a point overshoot an edge.
             for (auto& p : *it) {
                 if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number() ||
-                    !(p[0].get<double>() >= -1 && p[0].get<double>() <= 2 && p[1].get<double>() >= -1 &&
-                      p[1].get<double>() <= 2)) {
-                    r.fail("\"points\" expects points [x, y] from 0 to 1 (at most -1 to 2), got " + p.dump());
+                    !(p[0].get<double>() >= -1 && p[0].get<double>() <= 2 &&
+                      p[1].get<double>() >= -1 && p[1].get<double>() <= 2)) {
+                    r.fail("\"points\" expects points [x, y] from 0 to 1 (at most -1 to 2), got " +
+                           p.dump());
                     break;
                 }
                 L.points.push_back({p[0].get<float>(), p[1].get<float>()});

@@ -129,7 +129,8 @@ PictureCache::PictureCache(std::string dir, std::function<void(const std::string
     std::string why;
     dirFd_ = openOwnFolder(dir_, why);
     if (dirFd_ < 0) {
-        sayOnce("picture cache: cannot use " + dir_ + " (" + why + "); pictures are drawn at each start");
+        sayOnce("picture cache: cannot use " + dir_ + " (" + why +
+                "); pictures are drawn at each start");
         dir_.clear();
     }
 }
@@ -154,7 +155,8 @@ std::string PictureCache::defaultDir() {
 
 PictureCache::Key PictureCache::key(const nlohmann::json& desc, int w, int h) const {
     Key k;
-    k.text = std::to_string(stamp_) + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" + desc.dump();
+    k.text = std::to_string(stamp_) + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" +
+             desc.dump();
     k.hash = fnv(k.text.data(), k.text.size());
     return k;
 }
@@ -182,13 +184,14 @@ bool PictureCache::load(const Key& key, int w, int h, gfx::Image& img) const {
     std::uint32_t keyLen = 0;
     std::uint64_t sum = 0;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, magic, 8) &&
-        readAll(fd, size, sizeof size) && readAll(fd, &keyLen, sizeof keyLen) && readAll(fd, &sum, sizeof sum) &&
-        !std::memcmp(magic, kMagic, 8) && size[0] == w && size[1] == h && keyLen == key.text.size() &&
-        keyLen <= kMaxKeyText && std::uintmax_t(st.st_size) == kHeader + keyLen + pixels) {
+        readAll(fd, size, sizeof size) && readAll(fd, &keyLen, sizeof keyLen) &&
+        readAll(fd, &sum, sizeof sum) && !std::memcmp(magic, kMagic, 8) && size[0] == w &&
+        size[1] == h && keyLen == key.text.size() && keyLen <= kMaxKeyText &&
+        std::uintmax_t(st.st_size) == kHeader + keyLen + pixels) {
         std::string text(keyLen, '\0');
         gfx::Image out(w, h);
-        if (readAll(fd, text.data(), keyLen) && text == key.text && readAll(fd, out.px.data(), pixels) &&
-            checksum(out.px.data(), pixels) == sum) {
+        if (readAll(fd, text.data(), keyLen) && text == key.text &&
+            readAll(fd, out.px.data(), pixels) && checksum(out.px.data(), pixels) == sum) {
             img = std::move(out);
             good = true;
         }
@@ -215,14 +218,15 @@ void PictureCache::store(const Key& key, const gfx::Image& img) {
         const std::int32_t size[2] = {img.w, img.h};
         const auto keyLen = std::uint32_t(key.text.size());
         const std::uint64_t sum = checksum(img.px.data(), img.px.size());
-        ok = writeAll(fd, kMagic, 8) && writeAll(fd, size, sizeof size) && writeAll(fd, &keyLen, sizeof keyLen) &&
-             writeAll(fd, &sum, sizeof sum) && writeAll(fd, key.text.data(), keyLen) &&
-             writeAll(fd, img.px.data(), img.px.size());
+        ok = writeAll(fd, kMagic, 8) && writeAll(fd, size, sizeof size) &&
+             writeAll(fd, &keyLen, sizeof keyLen) && writeAll(fd, &sum, sizeof sum) &&
+             writeAll(fd, key.text.data(), keyLen) && writeAll(fd, img.px.data(), img.px.size());
         ok = ::close(fd) == 0 && ok;
         ok = ok && ::renameat(dirFd_, part.c_str(), dirFd_, to.c_str()) == 0;
         if (!ok) ::unlinkat(dirFd_, part.c_str(), 0);
     }
-    if (!ok) sayOnce("picture cache: cannot write in " + dir_ + "; pictures are drawn at each start");
+    if (!ok)
+        sayOnce("picture cache: cannot write in " + dir_ + "; pictures are drawn at each start");
 }
 
 void PictureCache::trim(std::uintmax_t maxBytes) {
@@ -245,7 +249,8 @@ void PictureCache::trim(std::uintmax_t maxBytes) {
         std::string name = e->d_name;
         if (name.size() < 4 || name.compare(name.size() - 3, 3, ".px") != 0) continue;
         struct stat st {};
-        if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
         total += std::uintmax_t(st.st_size);
         files.push_back({name, st.st_mtim, std::uintmax_t(st.st_size)});
     }

@@ -1,10 +1,5 @@
 #include "media/synth.h"
 
-#include "media/desc_reader.h"
-#include "engine/assets.h"
-#include "engine/fields.h"
-#include "engine/files.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,6 +9,11 @@
 #include <iterator>
 #include <map>
 #include <set>
+
+#include "engine/assets.h"
+#include "engine/fields.h"
+#include "engine/files.h"
+#include "media/desc_reader.h"
 
 namespace sp::sfx {
 
@@ -173,7 +173,9 @@ std::string tone(Voice& v, std::vector<float>& out) {
 
 std::string chime(Voice& v, std::vector<float>& out) {
     std::string e = addBell(out, 0, v.freq, v.dur, 1.f, v.budget);
-    if (e.empty()) e = addBell(out, samplesFor(std::min(0.09f, v.dur / 4)), v.freq * 1.5f, v.dur * 0.9f, 0.7f, v.budget);
+    if (e.empty())
+        e = addBell(out, samplesFor(std::min(0.09f, v.dur / 4)), v.freq * 1.5f, v.dur * 0.9f, 0.7f,
+                    v.budget);
     return e;
 }
 
@@ -185,7 +187,8 @@ std::string pop(Voice& v, std::vector<float>& out) {
         float t = float(i) / float(v.n);
         float f = v.freq * (0.55f + 1.1f * std::sqrt(t));
         float env = std::exp(-t * 5.f) * std::min(1.f, float(i) / 40.f);
-        out[i] = env * std::sin(float(kTau * phase)) + (i < 200 ? 0.3f * v.noise.next() * (1 - float(i) / 200) : 0);
+        out[i] = env * std::sin(float(kTau * phase)) +
+                 (i < 200 ? 0.3f * v.noise.next() * (1 - float(i) / 200) : 0);
         phase += f / kRate;
     }
     return "";
@@ -252,7 +255,8 @@ std::string click(Voice& v, std::vector<float>& out) {
     out.resize(v.n);
     for (std::size_t i = 0; i < v.n; ++i) {
         float t = float(i) / kRate;
-        out[i] = std::exp(-t * 160) * std::sin(kTau * v.freq * t) + 0.5f * std::exp(-t * 700) * v.noise.next();
+        out[i] = std::exp(-t * 160) * std::sin(kTau * v.freq * t) +
+                 0.5f * std::exp(-t * 700) * v.noise.next();
     }
     return "";
 }
@@ -267,8 +271,10 @@ std::string buzz(Voice& v, std::vector<float>& out) {
         bool second = t >= 0.5f;
         float local = second ? (t - 0.5f) * 2 : t * 2;
         float env = local < 0.85f ? std::min(1.f, local * 25) : std::max(0.f, (1 - local) / 0.15f);
-        float f = v.freq * (second ? 0.8f : 1.f) * (1 + 0.02f * std::sin(kTau * 28 * float(i) / kRate));
-        float raw = waveAt(Wave::Saw, float(phase)) * 0.6f + waveAt(Wave::Square, float(phase)) * 0.4f;
+        float f =
+            v.freq * (second ? 0.8f : 1.f) * (1 + 0.02f * std::sin(kTau * 28 * float(i) / kRate));
+        float raw =
+            waveAt(Wave::Saw, float(phase)) * 0.6f + waveAt(Wave::Square, float(phase)) * 0.4f;
         lp += 0.25f * (raw - lp);
         out[i] = env * lp;
         phase += f / kRate;
@@ -325,7 +331,8 @@ std::string melody(Voice& v, std::vector<float>& out) {
     int i = 0;
     for (auto& nj : d["notes"]) {
         std::string where = "note " + std::to_string(i++) + " ";
-        if (!nj.is_string()) return where + "expects a string such as \"C5\", \"G4:2\", \"C4+E4\" or \"-\"";
+        if (!nj.is_string())
+            return where + "expects a string such as \"C5\", \"G4:2\", \"C4+E4\" or \"-\"";
         std::string tok = nj.get<std::string>();
         float beats = 1;
         auto colon = tok.find(':');
@@ -342,9 +349,12 @@ std::string melody(Voice& v, std::vector<float>& out) {
             std::size_t pos = 0;
             while (pos <= tok.size()) {
                 std::size_t plus = tok.find('+', pos);
-                std::string one = tok.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
+                std::string one =
+                    tok.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
                 float f = noteFrequency(one);
-                if (f <= 0) return where + "'" + nj.get<std::string>() + "' is not a note like C5, F#4, Bb3 or -";
+                if (f <= 0)
+                    return where + "'" + nj.get<std::string>() +
+                           "' is not a note like C5, F#4, Bb3 or -";
                 ev.freqs.push_back(f);
                 if (plus == std::string::npos) break;
                 pos = plus + 1;
@@ -362,7 +372,9 @@ std::string melody(Voice& v, std::vector<float>& out) {
         float g = 1.f / std::sqrt(float(ev.freqs.size()));
         for (float f : ev.freqs) {
             if (wave == Wave::Bell) {
-                if (std::string e = addBell(out, at, f, std::max(ev.len, 0.15f) + tail, g, v.budget); !e.empty())
+                if (std::string e =
+                        addBell(out, at, f, std::max(ev.len, 0.15f) + tail, g, v.budget);
+                    !e.empty())
                     return e;
                 continue;
             }
@@ -382,7 +394,8 @@ std::string melody(Voice& v, std::vector<float>& out) {
     }
     if (loop) {
         // The tail past the end wraps to the start, so the loop joins without a click.
-        for (std::size_t k = length; k < out.size(); ++k) out[k % std::max<std::size_t>(1, length)] += out[k];
+        for (std::size_t k = length; k < out.size(); ++k)
+            out[k % std::max<std::size_t>(1, length)] += out[k];
         out.resize(length);
     } else {
         while (!out.empty() && std::fabs(out.back()) < 1e-5f) out.pop_back();
@@ -393,7 +406,8 @@ std::string melody(Voice& v, std::vector<float>& out) {
 std::string mix(Voice& v, std::vector<float>& out) {
     if (v.depth > 4) return "mixes nest too deeply";
     const json& parts = v.d.contains("parts") ? v.d["parts"] : json();
-    if (!parts.is_array() || parts.empty()) return "a mix needs \"parts\": an array of sounds, each with \"at\" (s)";
+    if (!parts.is_array() || parts.empty())
+        return "a mix needs \"parts\": an array of sounds, each with \"at\" (s)";
     out.clear();
     int i = 0;
     for (auto& p : parts) {
@@ -402,7 +416,8 @@ std::string mix(Voice& v, std::vector<float>& out) {
         json one = p;
         float at = 0;
         if (one.contains("at")) {
-            if (!one["at"].is_number() || !(one["at"].get<double>() >= 0 && one["at"].get<double>() <= kMaxSeconds))
+            if (!one["at"].is_number() ||
+                !(one["at"].get<double>() >= 0 && one["at"].get<double>() <= kMaxSeconds))
                 return where + "\"at\" expects seconds from 0 to 60";
             at = one["at"].get<float>();
             one.erase("at");
@@ -411,7 +426,8 @@ std::string mix(Voice& v, std::vector<float>& out) {
         std::string e = synthOne(one, s, v.depth + 1, v.budget);
         if (!e.empty()) return where + e;
         std::size_t off = samplesFor(at);
-        if (off + s.size() > samplesFor(kMaxSeconds)) return where + "ends after 60 s; a sound lasts at most 60 s";
+        if (off + s.size() > samplesFor(kMaxSeconds))
+            return where + "ends after 60 s; a sound lasts at most 60 s";
         if (out.size() < off + s.size()) out.resize(off + s.size(), 0.f);
         for (std::size_t k = 0; k < s.size(); ++k) out[off + k] += s[k];
     }
@@ -443,7 +459,8 @@ const std::map<std::string, Kind> kKinds{
 
 std::string synthOne(const json& d, std::vector<float>& out, int depth, Budget& budget) {
     out.clear();
-    if (!d.is_object()) return "expected a sound description (an object), got " + std::string(d.type_name());
+    if (!d.is_object())
+        return "expected a sound description (an object), got " + std::string(d.type_name());
     if (!d.contains("kind") || !d["kind"].is_string())
         return "needs \"kind\" (tone, chime, pop, whoosh, thud, sparkle, click, buzz, melody, "
                "noise, mix or speech)";
@@ -451,7 +468,8 @@ std::string synthOne(const json& d, std::vector<float>& out, int depth, Budget& 
     auto kind = kKinds.find(kindName);
     if (kind == kKinds.end()) return "unknown kind '" + kindName + "'";
     for (auto& [k, v] : d.items())
-        if (!kCommon.count(k) && !kind->second.keys.count(k)) return "unknown key '" + k + "' for a " + kindName;
+        if (!kCommon.count(k) && !kind->second.keys.count(k))
+            return "unknown key '" + k + "' for a " + kindName;
     Reader r;
     float volume = r.number(d, "volume", 0, 1, 0.8f);
     float attack = r.number(d, "attack", 0, 10, 0.004f);
@@ -462,14 +480,22 @@ std::string synthOne(const json& d, std::vector<float>& out, int depth, Budget& 
         dur = r.number(d, "duration", 0.005f, kMaxSeconds, kind->second.dur);
     }
     if (!r.err.empty()) return r.err;
-    Voice v{d, r, freq, dur, samplesFor(dur), Noise(0x9e3779b9u ^ std::uint32_t(freq * 131 + dur * 7919)), budget, depth};
+    Voice v{d,
+            r,
+            freq,
+            dur,
+            samplesFor(dur),
+            Noise(0x9e3779b9u ^ std::uint32_t(freq * 131 + dur * 7919)),
+            budget,
+            depth};
     if (std::string e = kind->second.make(v, out); !e.empty()) return e;
     if (out.size() > samplesFor(kMaxSeconds)) return "the sound lasts longer than 60 s";
     if (out.empty()) return "the sound is empty";
 
     // Fades at both ends keep the speaker from clicking; a loop of music keeps its ends.
     if (!isLoop(d)) {
-        std::size_t a = std::min(out.size(), samplesFor(attack)), z = std::min(out.size(), samplesFor(release));
+        std::size_t a = std::min(out.size(), samplesFor(attack)),
+                    z = std::min(out.size(), samplesFor(release));
         for (std::size_t i = 0; i < a; ++i) out[i] *= float(i) / float(a);
         for (std::size_t i = 0; i < z; ++i) out[out.size() - 1 - i] *= float(i) / float(z);
     }
@@ -568,8 +594,8 @@ std::string speech(const json& d, std::vector<float>& out, const std::string& as
 
 }  // namespace
 
-std::string synthesise(const nlohmann::json& desc, std::vector<float>& out, const std::string& assetsDir,
-                       const std::atomic<bool>* cancel) {
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
+                       const std::string& assetsDir, const std::atomic<bool>* cancel) {
     bool spoken = desc.is_object() && desc.contains("kind") && desc["kind"] == "speech";
     Budget budget;
     budget.cancel = cancel;

@@ -19,7 +19,8 @@ std::string checkSound(const nlohmann::json& desc, const std::string& assetsDir 
 // ({"kind": "speech", "file": "sounds/speech/x.wav"}) is read from assetsDir. Making one
 // takes time in proportion to its length, bounded for any description; it stops soon
 // once cancel turns true.
-std::string synthesise(const nlohmann::json& desc, std::vector<float>& out, const std::string& assetsDir = {},
+std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
+                       const std::string& assetsDir = {},
                        const std::atomic<bool>* cancel = nullptr);
 // Samples of a 16-bit PCM WAV file image (mono, or channels mixed down), resampled to kRate.
 std::string readWav(const std::vector<std::uint8_t>& file, std::vector<float>& out);

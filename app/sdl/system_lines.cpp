@@ -16,7 +16,8 @@ extern "C" void quietly(const char*, int, const char*, int, const char*, ...) {}
 
 // X calls this when the connection to the display is lost, and exits after it returns.
 extern "C" int displayGone(void*) {
-    static const char line[] = "starpath: the display went away; the game ends (progress is already stored)\n";
+    static const char line[] =
+        "starpath: the display went away; the game ends (progress is already stored)\n";
     // Only what is safe here: the connection is dead and the game's state may be mid-frame.
     ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
     (void)n;
@@ -32,7 +33,8 @@ void quietSoundLibrary() {
     if (!so) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(so, "snd_lib_error_set_handler"))) set(quietly);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(so, "snd_lib_error_set_handler")))
+        set(quietly);
 #endif
 }
 
@@ -45,7 +47,8 @@ void sayOnceWhenTheDisplayGoes() {
     if (!so) return;
     using IOHandler = int (*)(void*);
     using SetIOHandler = IOHandler (*)(IOHandler);
-    if (auto set = reinterpret_cast<SetIOHandler>(::dlsym(so, "XSetIOErrorHandler"))) set(displayGone);
+    if (auto set = reinterpret_cast<SetIOHandler>(::dlsym(so, "XSetIOErrorHandler")))
+        set(displayGone);
 #endif
 }
 

@@ -172,8 +172,10 @@ TEST(Cli, NoDisplayIsOneLineAndExitOne) {
     // Its own home, so neither the player's progress nor the picture cache is touched.
     const std::string home = scratch("no-display-home");
     std::filesystem::create_directories(home);
-    const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u XDG_DATA_HOME "
-                             "-u XDG_CACHE_HOME SDL_AUDIODRIVER=dummy HOME=" + home + " ";
+    const std::string bare =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u XDG_DATA_HOME "
+        "-u XDG_CACHE_HOME SDL_AUDIODRIVER=dummy HOME=" +
+        home + " ";
     const std::string shot = scratch("no-display.png");
     struct Case {
         std::string env, args;
@@ -181,7 +183,8 @@ TEST(Cli, NoDisplayIsOneLineAndExitOne) {
         const char* line;
     };
     const Case cases[] = {
-        {bare, "--scenes " + kRunner, 1, "starpath: cannot open a window (no display: DISPLAY is not set)"},
+        {bare, "--scenes " + kRunner, 1,
+         "starpath: cannot open a window (no display: DISPLAY is not set)"},
         {bare + "DISPLAY=:1999 ", "--scenes " + kRunner, 1,
          "starpath: cannot open a window (no display answers at DISPLAY=:1999)"},
         {bare, "--headless --frames 3 --scenes " + kRunner, 0, ""},

@@ -3,10 +3,9 @@
 // description, damaged or not, goes through the real painter and synthesiser, and must come
 // out as one line saying what is wrong or as a whole picture or sound.
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "media/picture.h"
 #include "media/synth.h"
@@ -20,7 +19,8 @@ inline std::string checkPictureDescription(const nlohmann::json& desc) {
     const std::string e = gfx::drawPicture(desc, w, h, nullptr, img);
     if (e.find('\n') != std::string::npos) return "picture: the error spans several lines: " + e;
     if (img.w != w || img.h != h || img.px.size() != std::size_t(w) * h * 4)
-        return "picture: not drawn at the size asked (" + std::to_string(img.w) + " x " + std::to_string(img.h) + ")";
+        return "picture: not drawn at the size asked (" + std::to_string(img.w) + " x " +
+               std::to_string(img.h) + ")";
     if (gfx::checkPicture(desc) != e) return "picture: checking and drawing disagree: '" + e + "'";
     return "";
 }
@@ -34,7 +34,8 @@ inline std::string checkSoundDescription(const nlohmann::json& desc, const std::
     if (s.size() > std::size_t(sfx::kMaxSeconds * sfx::kRate) + sfx::kRate)
         return "sound: accepted at " + std::to_string(s.size() / sfx::kRate) + " s, past the bound";
     for (float v : s)
-        if (!std::isfinite(v) || std::fabs(v) > sfx::kPeak + 1e-4f) return "sound: a sample beyond full scale or not finite";
+        if (!std::isfinite(v) || std::fabs(v) > sfx::kPeak + 1e-4f)
+            return "sound: a sample beyond full scale or not finite";
     return "";
 }
 

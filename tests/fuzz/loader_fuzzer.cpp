@@ -5,8 +5,8 @@
 // accepted or refused in one line; a description refused in one line or made whole) is a
 // finding.
 //
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSTARPATH_FUZZ=ON -DSTARPATH_WITH_SDL=OFF
-//   cmake --build build-fuzz --target starpath_loader_fuzzer
+//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSTARPATH_FUZZ=ON
+//   -DSTARPATH_WITH_SDL=OFF cmake --build build-fuzz --target starpath_loader_fuzzer
 //   mkdir -p build-fuzz/corpus && ./build-fuzz/starpath_loader_fuzzer build-fuzz/corpus \
 //       -dict=tests/fuzz/scene.dict -max_len=8192 -max_total_time=120
 // An empty corpus folder is first filled with the seed scenes and the shipped descriptions.
@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         for (auto& [name, text] : seeds()) std::ofstream(p / (name + ".json")) << text;
         std::ofstream(p / "shared-file.json") << kSharedText;
         for (const char* kind : {"pictures", "sounds"})
-            for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / kind)) {
+            for (auto& f :
+                 fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / kind)) {
                 if (f.path().extension() != ".json") continue;
                 std::ifstream in(f.path());
                 for (auto& [name, desc] : json::parse(in).items())

@@ -2,8 +2,9 @@
 // refused in one line or made whole, never a crash, a hang or a sample out of range. Every
 // shipped description is damaged in many ways; the cases run in a child process, so that a
 // crash becomes a failure naming its input.
-#include <gtest/gtest.h>
+#include "tests/fuzz/desc_fuzz.h"
 
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <map>
 
-#include "tests/fuzz/desc_fuzz.h"
 #include "tests/fuzz/scene_fuzz.h"
 
 namespace sp::fuzz {
@@ -31,7 +31,8 @@ std::vector<Mutant> damaged(const std::string& kind, size_t perDescription) {
         std::ifstream in(f.path());
         const json all = json::parse(in);
         for (auto& [name, desc] : all.items())
-            for (auto& m : mutants(kind + "/" + name, desc.dump(), perDescription)) out.push_back(std::move(m));
+            for (auto& m : mutants(kind + "/" + name, desc.dump(), perDescription))
+                out.push_back(std::move(m));
     }
     return out;
 }
@@ -39,16 +40,17 @@ std::vector<Mutant> damaged(const std::string& kind, size_t perDescription) {
 // Hand-made ones at the edges: huge numbers where a number goes, long and deep nests.
 std::vector<Mutant> edges() {
     std::vector<Mutant> out;
-    for (const char* t : {
-             R"({"shape": "polygon", "points": [[0, 0], [5.1e307, 1], [0, 1]]})",
-             R"({"shape": "circle", "scale": 1e308, "offset": [-1e308, 1e308]})",
-             R"({"px": [4096, 4096], "shape": "star", "spikes": 24, "soft": 1000, "outlineWidth": 1000})",
-             R"({"kind": "sparkle", "duration": 60})",
-             R"({"kind": "chime", "duration": 60, "freq": 16000})",
-             R"({"kind": "melody", "tempo": 20, "notes": ["C0+C8+G4+A4+B4+C5+D5+E5+F5+G5+A5:64"]})",
-             R"({"kind": "mix", "parts": [{"kind": "mix", "parts": [{"kind": "mix", "parts": [{"kind": "noise", "duration": 60, "at": 0}]}]}]})",
-             R"({"kind": "tone", "duration": 1e-300, "freq": 1e300})",
-         })
+    for (
+        const char* t : {
+            R"({"shape": "polygon", "points": [[0, 0], [5.1e307, 1], [0, 1]]})",
+            R"({"shape": "circle", "scale": 1e308, "offset": [-1e308, 1e308]})",
+            R"({"px": [4096, 4096], "shape": "star", "spikes": 24, "soft": 1000, "outlineWidth": 1000})",
+            R"({"kind": "sparkle", "duration": 60})",
+            R"({"kind": "chime", "duration": 60, "freq": 16000})",
+            R"({"kind": "melody", "tempo": 20, "notes": ["C0+C8+G4+A4+B4+C5+D5+E5+F5+G5+A5:64"]})",
+            R"({"kind": "mix", "parts": [{"kind": "mix", "parts": [{"kind": "mix", "parts": [{"kind": "noise", "duration": 60, "at": 0}]}]}]})",
+            R"({"kind": "tone", "duration": 1e-300, "freq": 1e300})",
+        })
         out.push_back({std::string("edge: ") + t, t, false});
     return out;
 }
@@ -59,9 +61,11 @@ TEST(DescriptionFuzz, DamagedPicturesAndSoundsAreRefusedInOneLineOrMadeWhole) {
     for (auto& m : damaged("sounds", 10)) cases.push_back(std::move(m));
     ASSERT_GT(cases.size(), 5000u);
 
-    auto* at = static_cast<long*>(mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* at = static_cast<long*>(
+        mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(at, MAP_FAILED);
-    const std::string failures = testing::TempDir() + "starpath-desc-fuzz-" + std::to_string(getpid()) + ".txt";
+    const std::string failures =
+        testing::TempDir() + "starpath-desc-fuzz-" + std::to_string(getpid()) + ".txt";
     std::map<size_t, int> crashed;  // case, signal or status
     for (size_t from = 0; from < cases.size() && crashed.size() < 20;) {
         *at = -1;
@@ -77,7 +81,8 @@ TEST(DescriptionFuzz, DamagedPicturesAndSoundsAreRefusedInOneLineOrMadeWhole) {
                 *at = long(i);
                 const json d = json::parse(cases[i].text, nullptr, false);
                 if (d.is_discarded()) continue;  // the catalogue reader refuses it first
-                for (std::string why : {checkPictureDescription(d), checkSoundDescription(d, kAssets)}) {
+                for (std::string why :
+                     {checkPictureDescription(d), checkSoundDescription(d, kAssets)}) {
                     why = why.substr(0, 300);
                     for (char& c : why)
                         if (c == '\n') c = '|';  // one record per line
@@ -99,7 +104,8 @@ TEST(DescriptionFuzz, DamagedPicturesAndSoundsAreRefusedInOneLineOrMadeWhole) {
     }
     munmap(at, sizeof(long));
     for (auto& [i, how] : crashed)
-        ADD_FAILURE() << "crashed (" << how << ") on " << cases[i].label << "\n  input: " << cases[i].text.substr(0, 300);
+        ADD_FAILURE() << "crashed (" << how << ") on " << cases[i].label
+                      << "\n  input: " << cases[i].text.substr(0, 300);
     std::ifstream in(failures);
     std::map<std::string, int> kinds;  // one report per broken rule
     for (std::string line; std::getline(in, line);) {
@@ -107,7 +113,8 @@ TEST(DescriptionFuzz, DamagedPicturesAndSoundsAreRefusedInOneLineOrMadeWhole) {
         const size_t i = std::stoul(line.substr(0, tab));
         const std::string why = line.substr(tab + 1);
         if (kinds[why.substr(0, why.find(':', why.find(':') + 1))]++ == 0)
-            ADD_FAILURE() << why << "\n  from " << cases[i].label << "\n  input: " << cases[i].text.substr(0, 300);
+            ADD_FAILURE() << why << "\n  from " << cases[i].label
+                          << "\n  input: " << cases[i].text.substr(0, 300);
     }
     fs::remove(failures);
 }

@@ -164,7 +164,8 @@ TEST_F(DrawList, ParticlesTooFastForAFiniteNumberStillDraw) {
     load(R"({"id": "fx", "particles": {"burst": 3, "life": 1}})");
     obj("fx").particles->play();
     const float speeds[] = {3e38f, -3e38f, std::numeric_limits<float>::infinity(), std::nanf("")};
-    for (std::size_t i = 0; i < 3; ++i) obj("fx").particles->live[i].vel = {speeds[i], speeds[3 - i]};
+    for (std::size_t i = 0; i < 3; ++i)
+        obj("fx").particles->live[i].vel = {speeds[i], speeds[3 - i]};
     auto l = buildDrawList(*engine);
     ASSERT_EQ(l.items.size(), 3u);
     for (auto& d : l.items) {

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace sp::front {
 namespace {
 
@@ -75,10 +74,17 @@ TEST(PictureCache, AnEntryThatDoesNotMatchIsAMissAndIsRemoved) {
              f.put('\x5a');
          }},
         // Whole and with a right checksum, but drawn for another description.
-        {"the entry of another key", [](const fs::path& e, const fs::path& o) { fs::copy_file(o, e, fs::copy_options::overwrite_existing); }},
+        {"the entry of another key",
+         [](const fs::path& e, const fs::path& o) {
+             fs::copy_file(o, e, fs::copy_options::overwrite_existing);
+         }},
         {"cut short", [](const fs::path& e, const fs::path&) { fs::resize_file(e, 40); }},
-        {"one byte more", [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::binary | std::ios::app) << 'x'; }},
-        {"a FIFO", [](const fs::path& e, const fs::path&) {
+        {"one byte more",
+         [](const fs::path& e, const fs::path&) {
+             std::ofstream(e, std::ios::binary | std::ios::app) << 'x';
+         }},
+        {"a FIFO",
+         [](const fs::path& e, const fs::path&) {
              fs::remove(e);
              ASSERT_EQ(::mkfifo(e.c_str(), 0600), 0);
          }},

@@ -166,18 +166,21 @@ TEST(Synth, TheLongestSoundsAreMadeAndTooMuchWorkIsRefused) {
         const char* says;
     };
     std::string fat = "C4";
-    for (const char* n : {"D4", "E4", "F4", "G4", "A4", "B4", "C5", "D5", "E5", "F5", "G5", "A5", "B5", "C6", "D6", "E6",
-                          "F6", "G6", "A6"})
+    for (const char* n : {"D4", "E4", "F4", "G4", "A4", "B4", "C5", "D5", "E5", "F5", "G5", "A5",
+                          "B5", "C6", "D6", "E6", "F6", "G6", "A6"})
         fat += std::string("+") + n;
     const Case cases[] = {
         {{{"kind", "melody"}, {"tempo", 60}, {"notes", {fat + ":59"}}}, "takes too long to make"},
-        {{{"kind", "melody"}, {"tempo", 60}, {"notes", {"C5:40", "C5:21"}}}, "note 1 ends after 60 s"},
-        {{{"kind", "mix"}, {"parts", {{{"kind", "tone"}, {"duration", 30}, {"at", 40}}}}}, "part 0: ends after 60 s"},
+        {{{"kind", "melody"}, {"tempo", 60}, {"notes", {"C5:40", "C5:21"}}},
+         "note 1 ends after 60 s"},
+        {{{"kind", "mix"}, {"parts", {{{"kind", "tone"}, {"duration", 30}, {"at", 40}}}}},
+         "part 0: ends after 60 s"},
     };
     for (auto& c : cases) {
         std::vector<float> s;
         std::string why = synthesise(c.desc, s);
-        EXPECT_NE(why.find(c.says), std::string::npos) << c.desc.dump().substr(0, 200) << " -> " << why;
+        EXPECT_NE(why.find(c.says), std::string::npos)
+            << c.desc.dump().substr(0, 200) << " -> " << why;
         EXPECT_TRUE(s.empty());
     }
 }
@@ -185,11 +188,14 @@ TEST(Synth, TheLongestSoundsAreMadeAndTooMuchWorkIsRefused) {
 // The game closing stops a sound being made, at once and with nothing half made.
 TEST(Synth, ClosingStopsTheMaking) {
     std::atomic<bool> closing{true};
-    for (const char* desc : {R"({"kind": "sparkle", "duration": 60})",
-                             R"({"kind": "melody", "notes": ["C4+E4+G4:50"], "tempo": 60, "wave": "bell"})",
-                             R"({"kind": "mix", "parts": [{"kind": "mix", "parts": [{"kind": "noise", "duration": 60}]}]})"}) {
+    for (
+        const char* desc :
+        {R"({"kind": "sparkle", "duration": 60})",
+         R"({"kind": "melody", "notes": ["C4+E4+G4:50"], "tempo": 60, "wave": "bell"})",
+         R"({"kind": "mix", "parts": [{"kind": "mix", "parts": [{"kind": "noise", "duration": 60}]}]})"}) {
         std::vector<float> s{1, 2};
-        EXPECT_NE(synthesise(json::parse(desc), s, {}, &closing).find("the game closed first"), std::string::npos)
+        EXPECT_NE(synthesise(json::parse(desc), s, {}, &closing).find("the game closed first"),
+                  std::string::npos)
             << desc;
         EXPECT_TRUE(s.empty());
     }

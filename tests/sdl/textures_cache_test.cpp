@@ -37,7 +37,8 @@ TEST(PictureCache, PicturesWithTamperedEntriesAreDrawnAfresh) {
     EXPECT_EQ(again[0].img.px, first[0].img.px);
     // And kept again, whole.
     gfx::Image back;
-    ASSERT_TRUE(cache.load(cache.key(*catalog.picture("red"), first[0].w, first[0].h), first[0].w, first[0].h, back));
+    ASSERT_TRUE(cache.load(cache.key(*catalog.picture("red"), first[0].w, first[0].h), first[0].w,
+                           first[0].h, back));
     EXPECT_EQ(back.px, first[0].img.px);
     fs::remove_all(dir);
 }
