@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                  fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / kind)) {
                 if (f.path().extension() != ".json") continue;
                 std::ifstream in(f.path());
-                for (auto& [name, desc] : json::parse(in).items())
+                const json all = json::parse(in);
+                for (auto& [name, desc] : all.items())
                     std::ofstream(p / (std::string(kind) + "-" + name + ".json")) << desc.dump();
             }
     }
