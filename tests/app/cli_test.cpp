@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -176,6 +177,10 @@ TEST(Cli, NoDisplayIsOneLineAndExitOne) {
         "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u XDG_DATA_HOME "
         "-u XDG_CACHE_HOME SDL_AUDIODRIVER=dummy HOME=" +
         home + " ";
+    // Trying the window's system libraries (D-Bus) leaves memory they hold to the end; the
+    // leak checker watches our own code in the other tests.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string window = bare + "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0 ";
     const std::string shot = scratch("no-display.png");
     struct Case {
         std::string env, args;
@@ -183,9 +188,9 @@ TEST(Cli, NoDisplayIsOneLineAndExitOne) {
         const char* line;
     };
     const Case cases[] = {
-        {bare, "--scenes " + kRunner, 1,
+        {window, "--scenes " + kRunner, 1,
          "starpath: cannot open a window (no display: DISPLAY is not set)"},
-        {bare + "DISPLAY=:1999 ", "--scenes " + kRunner, 1,
+        {window + "DISPLAY=:1999 ", "--scenes " + kRunner, 1,
          "starpath: cannot open a window (no display answers at DISPLAY=:1999)"},
         {bare, "--headless --frames 3 --scenes " + kRunner, 0, ""},
         {bare, "--screenshot " + shot + " --frames 1 --scenes " + kRunner, 0, ""},
