@@ -78,6 +78,7 @@ float Renderer::ease(std::uint64_t serial, float target, float dt,
     float k = 1 - std::exp(-dt * 28);
     v += (target - v) * k;
     if (std::fabs(v - target) < 0.01f) v = target;
+    if (v != target) still_ = false;
     return v;
 }
 
@@ -236,6 +237,7 @@ void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
         SDL_RenderCopyF(r_, t, nullptr, &dst);
     }
     if (ov.shaking) {
+        still_ = false;  // the shake sign wobbles
         float wob = std::sin(time_ * 60) * 18;
         float es = ds * 0.6f;
         if (SDL_Texture* t = tex_.own("shake", ownPicture("shake"), es, es)) {
@@ -260,6 +262,7 @@ void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
 
 void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt) {
     time_ += dt;
+    still_ = true;
     SDL_Rect area{int(vp.ox), int(vp.oy), int(std::lround(vp.logical.x * vp.scale)),
                   int(std::lround(vp.logical.y * vp.scale))};
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);

@@ -38,6 +38,9 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     void draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt);
+    // False while the last frame drawn was in the middle of an animation of the front
+    // end's own (a press easing in, the shake sign), so the next one differs.
+    bool still() const { return still_; }
 
   private:
     void picture(const DrawItem& d, const Viewport& vp, float scale, float dim);
@@ -54,6 +57,7 @@ class Renderer {
     std::map<std::uint64_t, float> press_, hover_;
     std::map<int, SDL_Texture*> lights_;  // discs of light by softness, in 64ths
     float time_ = 0;
+    bool still_ = true;
 };
 
 }  // namespace sp::front

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/deferred_audio.h"
@@ -23,6 +24,7 @@
 #include "app/sdl/textures.h"
 #include "app/session.h"
 #include "media/draw_list.h"
+#include "media/frame_change.h"
 #include "media/virtual_pad.h"
 
 namespace sp {
@@ -174,6 +176,25 @@ Overlay overlayFor(const Engine& e, const DeviceInput& in, const VirtualPad& pad
     ov.acceleration = in.acceleration();
     ov.shaking = in.shaking();
     return ov;
+}
+
+// The overlay as it changes the picture, with where the on-screen controls stand.
+ScreenExtras extrasOf(const Overlay& ov, const Engine& e) {
+    ScreenExtras x;
+    x.pressedButton = ov.pressedButton;
+    x.hoverButton = ov.hoverButton;
+    x.tiltAlpha = ov.tiltAlpha;
+    x.acceleration = ov.acceleration;
+    x.shaking = ov.shaking;
+    if (ov.pad)
+        for (const PadControl& c : VirtualPad::controlsOf(e))
+            x.controls.push_back({c.serial, ov.pad->held(c.serial), ov.pad->knob(c.serial)});
+    return x;
+}
+
+bool sameViewport(const Viewport& a, const Viewport& b) {
+    return a.scale == b.scale && a.ox == b.ox && a.oy == b.oy && a.outW == b.outW &&
+           a.outH == b.outH && a.logical == b.logical;
 }
 
 // --screenshot: fixed steps, no window and no sound, drawn by the software renderer so the
@@ -368,6 +389,7 @@ class GameWindow {
     void followOrientation();
     void saveScreenshot();
     void firstFrameShown();
+    void pace();
     void say(const std::string& l) { engine_->console().error(l); }
 
     const Options& opts_;
@@ -383,6 +405,9 @@ class GameWindow {
     std::unique_ptr<DeviceInput> input_;
     VirtualPad pad_;
     SceneMark mark_;
+    LastFrame shown_;  // what the window shows now
+    Viewport shownVp_;
+    int builtSeen_ = -1;  // textures built when it was drawn; -1 if some came in meanwhile
     CursorPtr arrow_, hand_;
 
     DeferredAudio* audio_ = nullptr;
@@ -523,6 +548,7 @@ void GameWindow::windowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             unfocused_ = false;
+            redraw_ = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             vp_ = viewport();
@@ -553,6 +579,7 @@ bool GameWindow::events() {
             case SDL_RENDER_DEVICE_RESET:
             case SDL_RENDER_TARGETS_RESET:
                 tex_->dropAll();
+                redraw_ = true;
                 break;
             case SDL_WINDOWEVENT:
                 windowEvent(e.window);
@@ -611,6 +638,7 @@ void GameWindow::step() {
     if (input_->takeFullscreenToggle()) {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        redraw_ = true;
     }
     followAudio();
 
@@ -676,24 +704,45 @@ void GameWindow::present() {
         SDL_WaitEventTimeout(nullptr, 1000);
         return;
     }
-    redraw_ = false;
     // At most a few new pictures a frame once the scene is up, so a big one never stalls play.
     tex_->beginFrame(6);
     Overlay ov = overlayFor(*engine_, *input_, pad_);
     if (arrow_) SDL_SetCursor(ov.hoverButton ? hand_.get() : arrow_.get());
-    painter_->draw(buildDrawList(*engine_), vp_, ov, dt_);
-    if (input_->takeScreenshot()) saveScreenshot();
+    bool shot = input_->takeScreenshot();
+    DrawList list = buildDrawList(*engine_);
+    // A frame that shows what the window already shows is neither drawn nor presented: a
+    // still scene costs next to nothing. What the list does not hold forces a drawing: the
+    // window uncovered or resized, pictures that came in since, an easing not yet settled.
+    if (redraw_ || shot || !painter_->still() || tex_->built() != builtSeen_ ||
+        !sameViewport(vp_, shownVp_))
+        shown_.forget();
+    redraw_ = false;
+    if (shown_.unchanged(list, extrasOf(ov, *engine_))) {
+        pace();
+        return;
+    }
+    int built = tex_->built();
+    painter_->draw(list, vp_, ov, dt_);
+    // One drawn in this frame may stand in for another size: the next frame draws again.
+    builtSeen_ = tex_->built() == built ? built : -1;
+    shownVp_ = vp_;
+    if (shot) saveScreenshot();
     SDL_RenderPresent(renderer_.get());
     if (++drawn_ == 1) firstFrameShown();
     if (!laterWants_.empty()) later_->start(*tex_, std::exchange(laterWants_, {}));
     if (switched_ && drawn_ > 1 && reportFrames)
         std::fprintf(stderr, "scene switch: %.1f ms\n",
                      double(SDL_GetPerformanceCounter() - frameStart_) / freq_ * 1000);
+    pace();
+}
 
-    // At most 60 frames a second on any screen (rules count frames); vsync on a 60 Hz
-    // screen already waits, a faster one or none waits here.
+// At most 60 frames a second on any screen (rules count frames): vsync on a 60 Hz screen
+// already waits in the present, a faster screen, none, or a frame not presented waits here.
+void GameWindow::pace() {
+    if (paused_) return;
     double spent = double(SDL_GetPerformanceCounter() - frameStart_) / freq_;
-    if (!paused_ && spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+    if (spent < 1.0 / 60.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 60.0 - spent));
 }
 
 void GameWindow::close() {
