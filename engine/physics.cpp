@@ -328,8 +328,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
         }
     }
 
+    // Box2D asks this of every touching contact on every step: only a pair with one
+    // one-way side can be passing through, so the others cost no lookup.
     void PreSolve(b2Contact* c, const b2Manifold*) override {
-        auto it = pairs.find(keyOf(idOf(c->GetFixtureA()), idOf(c->GetFixtureB())));
+        const ColliderId x = idOf(c->GetFixtureA()), y = idOf(c->GetFixtureB());
+        if (colliders[x].def.oneWay == colliders[y].def.oneWay) return;
+        auto it = pairs.find(keyOf(x, y));
         if (it != pairs.end() && it->second.passing) c->SetEnabled(false);
     }
 
