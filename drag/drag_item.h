@@ -54,8 +54,12 @@ inline bool withinSnap(float d, Snap how, double limit) {
     return false;
 }
 
-template <class Self, DragTraits T>
+template <class Self, DragTraits Traits>
 class DragItem : public Behaviour {
+    // Read through a copy: clang 14 (the browser build's compiler) reads some members of a
+    // class-type template parameter at the wrong offset.
+    static constexpr DragTraits T = Traits;
+
   public:
     // The item of this class being dragged; one per member class.
     static inline ObjRef DraggedInstance;
