@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/random.h"
+
 namespace sp {
 
 static Engine* gCurrent = nullptr;
@@ -46,15 +48,13 @@ const std::string& Behaviour::className() const { return info_->name; }
 
 int Engine::randomRange(int a, int b) {
     if (b <= a) return a;
-    std::uniform_int_distribution<int> d(a, b - 1);
-    return d(rng_);
+    return a + int(drawBelow(rng_, std::uint32_t(std::int64_t(b) - a)));
 }
 
 float Engine::randomRange(float a, float b) {
     if (b < a) std::swap(a, b);
     // Both ends must be reachable: draw on a grid of 2^24 + 1 points.
-    std::uniform_int_distribution<std::uint32_t> d(0, 1u << 24);
-    double f = double(d(rng_)) / double(1u << 24);
+    double f = double(drawBelow(rng_, (1u << 24) + 1)) / double(1u << 24);
     return float(a + (double(b) - a) * f);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/random.h"
 
 namespace sp {
 
@@ -183,7 +184,9 @@ void AudioSource::setMute(bool m) {
 void ParticleEmitter::play() {
     if (!owner || !Engine::exists()) return;
     auto& rng = Engine::current().effectsRng();
-    std::uniform_real_distribution<float> angle(0, 2 * kPi), speedF(0.4f, 1.0f), lifeF(0.6f, 1.0f);
+    auto angle = [](std::mt19937& g) { return drawFloat(g, 0, 2 * kPi); };
+    auto speedF = [](std::mt19937& g) { return drawFloat(g, 0.4f, 1.0f); };
+    auto lifeF = [](std::mt19937& g) { return drawFloat(g, 0.6f, 1.0f); };
     Vec3 p = owner->position();
     for (int i = 0; i < burst; ++i) {
         Particle q;
