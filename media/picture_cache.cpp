@@ -56,7 +56,8 @@ std::uint64_t programStamp() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return 0;
     auto size = fs::file_size(exe, ec);
-    auto time = fs::last_write_time(exe, ec).time_since_epoch().count();
+    // A wide integer in some libraries (the browser build's counts in 128 bits).
+    auto time = static_cast<long long>(fs::last_write_time(exe, ec).time_since_epoch().count());
     std::string id = exe.string() + "|" + std::to_string(size) + "|" + std::to_string(time);
     return fnv(id.data(), id.size());
 }
