@@ -41,12 +41,13 @@ std::vector<PadControl> VirtualPad::controlsOf(const Engine& engine) {
 
 void VirtualPad::update(const std::vector<PadControl>& controls,
                         const std::vector<PadFinger>& fingers) {
-    auto down = [&](int id) {
-        return std::any_of(fingers.begin(), fingers.end(),
-                           [&](const PadFinger& f) { return f.id == id; });
+    // A finger that came down again since the last update is a new one, whatever it held.
+    auto gone = [&](int id) {
+        return std::none_of(fingers.begin(), fingers.end(),
+                            [&](const PadFinger& f) { return f.id == id && !f.fresh; });
     };
-    std::erase_if(owner_, [&](auto& kv) { return !down(kv.first); });
-    std::erase_if(free_, [&](int id) { return !down(id); });
+    std::erase_if(owner_, [&](auto& kv) { return gone(kv.first); });
+    std::erase_if(free_, [&](int id) { return gone(id); });
 
     for (const PadFinger& f : fingers) {
         if (owner_.count(f.id) || free_.count(f.id)) continue;

@@ -24,7 +24,8 @@ struct PadControl {
 
 struct PadFinger {
     int id = 0;
-    Vec2 pos;  // canvas pixels
+    Vec2 pos;            // canvas pixels
+    bool fresh = false;  // came down since the last update, even if its number is an old one's
 };
 
 class VirtualPad {

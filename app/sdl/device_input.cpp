@@ -104,6 +104,7 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
             mouse_ = fromPoints(float(e.button.x), float(e.button.y));
             mouseDown_ = true;
             mouseSeen_ = false;
+            mouseFresh_ = true;
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -126,10 +127,13 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseInside_ = false;
             break;
         case SDL_FINGERDOWN: {
-            // Touches are numbered from 1 (the mouse is 0), reusing the smallest free number.
+            // Touches are numbered from 1 (the mouse is 0), reusing the smallest free number,
+            // but not one lifted since the last frame: to the game that would be the same
+            // finger moving, not a lift and a new press.
             int id = 1;
             while (std::any_of(touches_.begin(), touches_.end(),
-                               [&](const TouchPoint& t) { return t.id == id; }))
+                               [&](const TouchPoint& t) { return t.id == id; }) ||
+                   liftedSinceFrame_.count(id))
                 ++id;
             touches_.push_back(
                 {e.tfinger.fingerId, id, fromTouch(e.tfinger.x, e.tfinger.y), false, false});
@@ -141,7 +145,15 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
             break;
         case SDL_FINGERUP:
             for (auto& t : touches_)
-                if (t.sdl == e.tfinger.fingerId) t.lifted = true;
+                if (t.sdl == e.tfinger.fingerId) {
+                    t.lifted = true;
+                    // Where it lifts is its last move: a flick may end far from any frame.
+                    t.pos = fromTouch(e.tfinger.x, e.tfinger.y);
+                    if (t.seen) {
+                        liftedSinceFrame_.insert(t.id);
+                        liftedAt_.push_back({t.id, t.pos});
+                    }
+                }
             std::erase_if(touches_, [&](const TouchPoint& t) { return t.lifted && t.seen; });
             break;
         case SDL_KEYDOWN: {
@@ -226,19 +238,30 @@ Vec3 DeviceInput::sensorReading(bool& have) {
 RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& controls, float dt) {
     RawInput raw;
     std::vector<PadFinger> all;
-    if (mouseDown_) all.push_back({0, mouse_});
-    for (auto& t : touches_) all.push_back({t.id, t.pos});
+    // A press is its own whatever the finger before it did: quick taps, one finger on the
+    // button and the next on the stick, often come within one frame.
+    if (mouseDown_) all.push_back({0, mouse_, mouseFresh_});
+    for (auto& t : touches_) all.push_back({t.id, t.pos, !t.seen});
     if (rightDown_) {
         // On the first on-screen button the scene shows (none shows more than one).
         auto b = std::find_if(controls.begin(), controls.end(),
                               [](const PadControl& c) { return c.name != "joystick"; });
         if (b != controls.end()) all.push_back({kRightButtonFinger, b->centre});
     }
+    // The scene's own fingers lifted since the last frame (not the controls'): the last of
+    // them lifted where the pointer now is.
+    bool lift = false;
+    Vec2 liftedAt;
+    for (const PadFinger& f : liftedAt_)
+        if (!pad.captured(f.id)) lift = true, liftedAt = f.pos;
+    liftedAt_.clear();
     pad.update(controls, all);
     for (auto& f : all)
         if (!pad.captured(f.id) && f.id != kRightButtonFinger) raw.fingers.push_back({f.id, f.pos});
     if (!raw.fingers.empty())
         pointer_ = raw.fingers.front().pos;
+    else if (lift)
+        pointer_ = liftedAt;
     else if (touches_.empty() && !(mouseDown_ && pad.captured(0)))
         pointer_ = mouse_;
     bool held = !raw.fingers.empty();
@@ -248,7 +271,12 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     if (mouseUpPending_) mouseDown_ = mouseUpPending_ = false;
     rightSeen_ = rightDown_;
     if (rightUpPending_) rightDown_ = rightUpPending_ = false;
-    for (auto& t : touches_) t.seen = true;
+    mouseFresh_ = false;
+    liftedSinceFrame_.clear();
+    for (auto& t : touches_) {
+        t.seen = true;
+        if (t.lifted) liftedSinceFrame_.insert(t.id);
+    }
     std::erase_if(touches_, [](const TouchPoint& t) { return t.lifted; });
     raw.pointer = pointer_;
 

@@ -77,6 +77,9 @@ class DeviceInput {
         bool lifted;  // up before any frame saw it: lifted after the next one
     };
     std::vector<TouchPoint> touches_;
+    std::set<int> liftedSinceFrame_;  // numbers not to give again before the next frame
+    std::vector<PadFinger> liftedAt_;  // touches seen down and lifted since the last frame
+    bool mouseFresh_ = false;         // the left button came down since the last frame
     bool mouseDown_ = false, mouseInside_ = false, engineHeld_ = false;
     bool mouseSeen_ = false, mouseUpPending_ = false;
     // The right button: a second finger on the scene's on-screen button, so that one mouse

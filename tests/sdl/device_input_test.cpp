@@ -119,6 +119,92 @@ TEST(DeviceInput, TheRightButtonPressesTheOnScreenButtonWhileTheLeftSteers) {
     EXPECT_TRUE(raw.fingers.empty());
 }
 
+SDL_Event finger(Uint32 type, SDL_FingerID id, Vec2 canvas) {
+    SDL_Event e = touch(type, canvas.x / 1280, canvas.y / 720);
+    e.tfinger.fingerId = id;
+    return e;
+}
+
+// Two quick taps, one finger on the jump button and the next on the stick (or the other way
+// round), as a screen sends them: the second press is its own, even when it comes before
+// the next frame and the screen's numbers would give it the first finger's place.
+TEST(DeviceInput, EachTouchIsItsOwnHoweverQuicklyTheLastWasLifted) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    const std::vector<front::PadControl> controls = {{1, "joystick", {150, 580}, {110, 110}},
+                                                     {2, "Jump", {1150, 600}, {85, 85}}};
+    const Vec2 stickRight{250, 580}, jump{1150, 600}, scene{640, 300};
+    struct Case {
+        const char* what;
+        Vec2 first, second;
+        int framesBetween;  // frames between the first's lift and the second's press
+    };
+    const Case cases[] = {
+        {"jump, then the stick at once", jump, stickRight, 0},
+        {"jump, then the stick a frame later", jump, stickRight, 1},
+        {"the stick, then jump at once", stickRight, jump, 0},
+        {"the scene, then the stick at once", scene, stickRight, 0},
+        {"the stick, then the scene at once", stickRight, scene, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceInput in;
+        VirtualPad pad;
+        in.handle(finger(SDL_FINGERDOWN, 40, c.first), vp, 1);
+        for (int i = 0; i < 5; ++i) in.frame(pad, controls, 1.f / 60);
+        in.handle(finger(SDL_FINGERUP, 40, c.first), vp, 1);
+        for (int i = 0; i < c.framesBetween; ++i) in.frame(pad, controls, 1.f / 60);
+        in.handle(finger(SDL_FINGERDOWN, 41, c.second), vp, 1);
+        RawInput raw = in.frame(pad, controls, 1.f / 60);
+        const bool onStick = c.second == stickRight, onJump = c.second == jump;
+        EXPECT_NEAR(raw.virtualAxes["Horizontal"], onStick ? 0.9f : 0.f, 0.1f);
+        EXPECT_EQ(raw.virtualButtonsHeld.count("Jump"), onJump ? 1u : 0u);
+        if (onStick || onJump) {
+            EXPECT_TRUE(raw.fingers.empty()) << "a press on a control never reaches the scene";
+        } else {
+            ASSERT_EQ(raw.fingers.size(), 1u);
+            EXPECT_EQ(raw.fingers[0].pos, scene);
+        }
+    }
+}
+
+// A flick: the finger is lifted far from where any frame saw it; the game reads the release
+// where it was lifted (a lift on the stick is the stick's and moves no pointer).
+TEST(DeviceInput, AFingerIsReleasedWhereItWasLifted) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    const std::vector<front::PadControl> controls = {{1, "joystick", {150, 580}, {110, 110}}};
+    DeviceInput in;
+    VirtualPad pad;
+    in.handle(finger(SDL_FINGERDOWN, 5, {400, 300}), vp, 1);
+    EXPECT_EQ(in.frame(pad, controls, 1.f / 60).pointer, (Vec2{400, 300}));
+    in.handle(finger(SDL_FINGERUP, 5, {900, 420}), vp, 1);
+    RawInput raw = in.frame(pad, controls, 1.f / 60);
+    EXPECT_TRUE(raw.fingers.empty());
+    EXPECT_EQ(raw.pointer, (Vec2{900, 420}));
+
+    in.handle(finger(SDL_FINGERDOWN, 6, {150, 580}), vp, 1);
+    in.frame(pad, controls, 1.f / 60);
+    in.handle(finger(SDL_FINGERUP, 6, {260, 580}), vp, 1);
+    EXPECT_EQ(in.frame(pad, controls, 1.f / 60).pointer, (Vec2{900, 420}));
+}
+
+// The same with the held mouse, which is always finger 0.
+TEST(DeviceInput, AClickOnTheStickRightAfterOneOnJumpSteers) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    const std::vector<front::PadControl> controls = {{1, "joystick", {150, 580}, {110, 110}},
+                                                     {2, "Jump", {1150, 600}, {85, 85}}};
+    DeviceInput in;
+    VirtualPad pad;
+    in.handle(mouse(SDL_MOUSEBUTTONDOWN, 1150, 600), vp, 1);
+    EXPECT_EQ(in.frame(pad, controls, 1.f / 60).virtualButtonsHeld.count("Jump"), 1u);
+    in.frame(pad, controls, 1.f / 60);
+    in.handle(mouse(SDL_MOUSEBUTTONUP, 1150, 600), vp, 1);
+    in.handle(mouse(SDL_MOUSEBUTTONDOWN, 40, 580), vp, 1);
+    RawInput raw = in.frame(pad, controls, 1.f / 60);
+    EXPECT_LT(raw.virtualAxes["Horizontal"], -0.9f);
+    EXPECT_TRUE(raw.virtualButtonsHeld.empty());
+    EXPECT_TRUE(pad.captured(0));
+}
+
 SDL_Event keyDown(SDL_Keycode k, SDL_Scancode sc) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
