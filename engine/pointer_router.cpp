@@ -112,6 +112,24 @@ bool PointerRouter::run() {
         }
     };
 
+    auto pastThreshold = [&] { return (s - pressStart_).length() >= e_.options().dragThreshold; };
+    // The drag begins where the finger came down, then the move that revealed it follows in
+    // the same frame: a fast first move keeps the grab offset. False: a scene load came.
+    auto beginDrag = [&](GameObject* o) {
+        dragging_ = true;
+        PointerEvent began{pressStart_, e_.screenToWorld(pressStart_).xy(), {}};
+        e_.input_.holdPointerAt(pressStart_);
+        deliver(o, "dragBegan", true, [&](Behaviour& b) { b.dragBegan(began); });
+        e_.input_.holdPointerAt(std::nullopt);
+        if (e_.loadPendingNow()) return false;
+        if (GameObject* still = pressed_.get(); still && dragging_) {
+            PointerEvent ev{s, e_.screenToWorld(s).xy(), s - pressStart_};
+            deliver(still, "dragMoved", true, [&](Behaviour& b) { b.dragMoved(ev); });
+            if (e_.loadPendingNow()) return false;
+        }
+        return true;
+    };
+
     if (input.pointerPressedThisFrame()) {
         // Objects switched on or moved since the last step must be touchable now.
         e_.bridge_.syncBeforeStep();
@@ -136,20 +154,8 @@ bool PointerRouter::run() {
         GameObject* o = pressed_.get();
         if (o && anyPanelShown()) o = nullptr;
         if (o) {
-            if (!dragging_ && (s - pressStart_).length() >= e_.options().dragThreshold) {
-                dragging_ = true;
-                // The drag begins where the finger came down, then the move that revealed
-                // it follows in the same frame: a fast first move keeps the grab offset.
-                PointerEvent began{pressStart_, e_.screenToWorld(pressStart_).xy(), {}};
-                e_.input_.holdPointerAt(pressStart_);
-                deliver(o, "dragBegan", true, [&](Behaviour& b) { b.dragBegan(began); });
-                e_.input_.holdPointerAt(std::nullopt);
-                if (e_.loadPendingNow()) return false;
-                if (GameObject* still = pressed_.get(); still && dragging_) {
-                    PointerEvent ev{s, e_.screenToWorld(s).xy(), s - pressStart_};
-                    deliver(still, "dragMoved", true, [&](Behaviour& b) { b.dragMoved(ev); });
-                    if (e_.loadPendingNow()) return false;
-                }
+            if (!dragging_ && pastThreshold()) {
+                if (!beginDrag(o)) return false;
             } else if (dragging_ && s != lastPointer_) {
                 auto ev = event();
                 deliver(o, "dragMoved", true, [&](Behaviour& b) { b.dragMoved(ev); });
@@ -158,6 +164,10 @@ bool PointerRouter::run() {
         }
     }
     if (input.pointerReleasedThisFrame()) {
+        // A flick lifted before any frame saw it move is a drag too: the release point is
+        // its last move.
+        if (GameObject* o = pressed_.get(); o && !dragging_ && !anyPanelShown() && pastThreshold())
+            if (!beginDrag(o)) return false;
         ObjRef was = pressed_;
         bool wasDragging = dragging_;
         pressed_ = nullptr;

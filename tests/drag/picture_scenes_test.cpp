@@ -88,6 +88,33 @@ TEST_P(PictureScenes, SparklesWaitForTheEndAndTheInstructionSpeaks) {
     EXPECT_EQ(said->value("kind", ""), "speech");
 }
 
+// A fast flick is a drag too: the finger comes down on an item and is lifted over its place
+// before any frame sees it held there; the release point is the last move.
+TEST_P(PictureScenes, AFlickLetGoOverItsPlacePlacesTheItem) {
+    const SceneRow& row = GetParam();
+    obj("instructionPanel").setActive(false);
+    frame();
+    GameObject* item = items().front();
+    SCOPED_TRACE(item->name);
+    const Vec3 start = item->position(), place = destinationOf(item)->position();
+    press(start);
+    pointAt(place);
+    release();
+    frames(30);
+    EXPECT_LT(dragDistance(item->position(), place), 0.05f);
+    EXPECT_EQ(field("ControlGameObject", row.controller, "counter"), row.count - 1);
+
+    // Flicked onto nothing in particular, it flies back as a slow drag would.
+    GameObject* other = items().back();
+    const Vec3 from = other->position();
+    press(from);
+    pointAt({0, 4.2f, from.z});
+    release();
+    frames(60);
+    EXPECT_LT(dragDistance(other->position(), from), 0.05f);
+    EXPECT_EQ(field("ControlGameObject", row.controller, "counter"), row.count - 1);
+}
+
 // Children who cannot read hear each picture's name: a real spoken word, its own.
 using NamingScene = SceneTest;
 
