@@ -162,6 +162,10 @@ public:
     const std::string& orientation() const { return orientation_; }
     void setSleepTimeout(int s) { sleepTimeout_ = s; }
     int sleepTimeout() const { return sleepTimeout_; }
+    // All sound off: the player's switch (the M key, --mute), which the front end applies to
+    // its sound device and the speaker buttons show; it outlives scenes.
+    void setAllSoundOff(bool off) { allSoundOff_ = off; }
+    bool allSoundOff() const { return allSoundOff_; }
 
     // The clips started on any source, in order: the recent ones, bounded (scenario checks
     // read them and forget what they have seen).
@@ -268,6 +272,7 @@ private:
     bool quit_ = false;
     std::string orientation_ = "landscape";
     int sleepTimeout_ = 0;
+    bool allSoundOff_ = false;
     RecentLines soundsStarted_;
 
     // The parts, each in its own file; declared last, so they are made after and gone

@@ -132,15 +132,21 @@ void muteScript::describe(ClassInfo<muteScript>& c) {
 void muteScript::sceneStart() { audioS = ownComponent<AudioSource>(*this, "audioS"); }
 
 void muteScript::muteSound() {
-    UIImageRef image(btn.obj);
-    if (muted) {
-        audioS->setMute(false);
-        image->sprite = unMutedSprite;
-    } else {
-        audioS->setMute(true);
-        image->sprite = mutedSprite;
+    if (!muted && engine().allSoundOff()) {
+        // The speaker showed sound off: pressing it brings sound back, not silence twice over.
+        engine().setAllSoundOff(false);
+        lateFrameTick();
+        return;
     }
+    audioS->setMute(!muted);
     muted = !muted;
+    lateFrameTick();
+}
+
+void muteScript::lateFrameTick() {
+    // Whichever way the sound went off, the speaker says so.
+    UIImageRef image(btn.obj);
+    image->sprite = muted || engine().allSoundOff() ? mutedSprite : unMutedSprite;
 }
 
 }  // namespace sp

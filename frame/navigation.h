@@ -69,7 +69,8 @@ class screenOrintationScript : public Behaviour {
     static void describe(ClassInfo<screenOrintationScript>& c);
 };
 
-// Mutes and unmutes the one audio source on its own object.
+// Mutes and unmutes the one audio source on its own object. Its speaker shows sound off also
+// while the player has all sound off, and a press then turns sound back on.
 class muteScript : public Behaviour {
   public:
     bool muted = false;
@@ -79,6 +80,7 @@ class muteScript : public Behaviour {
     Sprite unMutedSprite;
 
     void sceneStart() override;
+    void lateFrameTick() override;
     void muteSound();
 
     static void describe(ClassInfo<muteScript>& c);

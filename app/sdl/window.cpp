@@ -412,7 +412,7 @@ class GameWindow {
 
     DeferredAudio* audio_ = nullptr;
     MixerAudio* mixer_ = nullptr;  // once the sound device is open
-    bool wantMute_ = false;
+    bool mutedNow_ = false;  // all sound off, as the mixer has it
     Vec2 logical_;
     Viewport vp_;
     float dpp_ = 1;
@@ -503,7 +503,8 @@ int GameWindow::open() {
     sayOnceWhenTheDisplayGoes();
 
     // The sound device opens and the clips are made once the first frame is shown.
-    wantMute_ = opts_.mute;
+    engine_->setAllSoundOff(opts_.mute);
+    mutedNow_ = opts_.mute;
     const AssetCatalog& catalog = engine_->assets();
     auto deferred = std::make_unique<DeferredAudio>(
         [&catalog](DeferredAudio::Say say, std::string& why,
@@ -609,12 +610,15 @@ void GameWindow::followAudio() {
     if (audio_->poll(sayError, [&](const std::string& l) { con.write(l); }) && !mixer_ &&
         audio_->real()) {
         mixer_ = static_cast<MixerAudio*>(audio_->real());
-        mixer_->setMasterMute(wantMute_);
+        mutedNow_ = engine_->allSoundOff();
+        mixer_->setMasterMute(mutedNow_);
         mixer_->pauseAll(paused_);
     }
-    if (input_->takeMuteToggle()) {
-        wantMute_ = !wantMute_;
-        if (mixer_) mixer_->setMasterMute(wantMute_);
+    // M turns all sound off and on; a speaker button in the scene may turn it on.
+    if (input_->takeMuteToggle()) engine_->setAllSoundOff(!engine_->allSoundOff());
+    if (engine_->allSoundOff() != mutedNow_ && mixer_) {
+        mutedNow_ = engine_->allSoundOff();
+        mixer_->setMasterMute(mutedNow_);
     }
 }
 

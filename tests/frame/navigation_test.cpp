@@ -82,6 +82,42 @@ TEST_F(FrameNavigationTest, CoverPanelsHoldTheButtonsBehindThem) {
     takeSounds();
 }
 
+// The speaker shows sound off whichever way it went off: its own press (its music only) or
+// the player's switch for all sound (the M key); pressed while all sound is off, it brings
+// sound back rather than staying silent.
+TEST_F(FrameNavigationTest, TheSpeakerFollowsAllSoundOffAsWellAsItsOwnPress) {
+    load(1);
+    auto icon = [&] { return obj("homeMuteBtn").image->sprite.name; };
+    auto& speaker = beh<muteScript>("intromusic");
+    frame();
+    EXPECT_EQ(icon(), "ui-btn-sound-on");
+    engine->setAllSoundOff(true);
+    frame();
+    EXPECT_EQ(icon(), "ui-btn-sound-off");
+    engine->setAllSoundOff(false);
+    frame();
+    EXPECT_EQ(icon(), "ui-btn-sound-on");
+
+    engine->setAllSoundOff(true);
+    frame();
+    tapUi("homeMuteBtn");
+    EXPECT_FALSE(engine->allSoundOff());
+    EXPECT_FALSE(speaker.muted);
+    EXPECT_EQ(icon(), "ui-btn-sound-on");
+
+    tapUi("homeMuteBtn");  // its own music off: off it shows, all sound on or off
+    EXPECT_TRUE(speaker.muted);
+    EXPECT_EQ(icon(), "ui-btn-sound-off");
+    engine->setAllSoundOff(true);
+    engine->setAllSoundOff(false);
+    frame();
+    EXPECT_EQ(icon(), "ui-btn-sound-off");
+    tapUi("homeMuteBtn");
+    EXPECT_FALSE(speaker.muted);
+    EXPECT_EQ(icon(), "ui-btn-sound-on");
+    takeSounds();
+}
+
 TEST_F(FrameNavigationTest, CoverButtonsLeadHomeOrQuit) {
     load(0);
     takeSounds();
