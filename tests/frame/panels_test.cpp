@@ -31,6 +31,30 @@ class FramePanelsTest : public SceneTest {
     }
 };
 
+// A child taps home, repeat and resume on the pause panel; quitting (which asks first) sits
+// apart in a corner, smaller, never beside them.
+TEST_F(FramePanelsTest, ThePausePanelsQuitButtonStandsApartFromTheOthers) {
+    loadScene5();
+    controller().pauseOrUnpauseScene();
+    frames(1);
+    GameObject& quit = obj("pauseQuitBtn");
+    auto half = [](GameObject& b) { return b.button->size * 0.5f; };
+    int others = 0;
+    for (GameObject* b : obj("pausePanel").children()) {
+        if (!b->button || b == &quit) continue;
+        SCOPED_TRACE(b->name);
+        ++others;
+        Vec2 gap = (b->position() - quit.position()).xy();
+        gap = {std::fabs(gap.x) - half(*b).x - half(quit).x, std::fabs(gap.y) - half(*b).y - half(quit).y};
+        EXPECT_GE(std::max(gap.x, gap.y), 100.f) << "a finger's width or two between them";
+        EXPECT_LT(quit.button->size.x, b->button->size.x);
+    }
+    EXPECT_EQ(others, 3);
+    tapUi("pauseQuitBtn");
+    EXPECT_TRUE(shown("exitPanel")) << "it still asks";
+    takeSounds();
+}
+
 TEST_F(FramePanelsTest, EachPanelHoldsTheSceneAndItsOwnButtonsWork) {
     using Step = std::function<void(MainControlGameScript&)>;
     struct Case {
