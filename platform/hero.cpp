@@ -1,5 +1,6 @@
 #include "platform/hero.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "frame/frame_common.h"
@@ -123,8 +124,13 @@ void newBoyScript::PlayerRaycast() {
 
 void newBoyScript::frameTick() {
     PlayerRaycast();
-    dirX = HeroMotion::wantedX(input().axis("Horizontal"), moveSpeed);
-    if (HeroMotion::mayJump(input().buttonDown("Jump"), *rb)) {
+    // The device's keys or pad, or the on-screen stick and button where there are none: the
+    // stronger of the two axes steers, and a press of either jumps.
+    const float device = input().axis("Horizontal"), onScreen = input().virtualAxis("Horizontal");
+    const float axis = std::fabs(onScreen) > std::fabs(device) ? onScreen : device;
+    dirX = HeroMotion::wantedX(axis, moveSpeed);
+    const bool jump = input().buttonDown("Jump") || input().virtualButtonDown("Jump");
+    if (HeroMotion::mayJump(jump, *rb)) {
         playClip(audioS, jumpSound);
         rb->addForce({0, jumpforce});
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The two walking heroes: the checkpoint course's, steered on screen and carrying its one
-// extra life, and the stomping course's, steered by keys or a pad, that looks around with
-// two rays every frame.
+// extra life, and the stomping course's, steered by keys, a pad or the on-screen stick, that
+// looks around with two rays every frame.
 #include "engine/engine.h"
 
 namespace sp {

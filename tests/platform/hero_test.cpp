@@ -130,6 +130,28 @@ TEST_F(HeroTest, WalksAtAxisTimesFiveAndFacesTheWayItLastWent) {
     EXPECT_EQ(boy().body->velocity().x, 0);
 }
 
+// The stomping hero is played on a touch screen too: the on-screen stick and button serve
+// the same rules as the device's keys, and the stronger of the two axes steers.
+TEST_F(HeroTest, StompingHeroTakesTheOnScreenStickAndButtonToo) {
+    loadObjects({ground(), hero("newBoyScript")});
+    ASSERT_GT(untilLanded(), 0);
+    struct Case {
+        float device, onScreen, vx;
+    };
+    for (const Case& c : {Case{0, -0.5f, -2.5f}, Case{1, 0, 5}, Case{0.3f, -0.8f, -4},
+                          Case{-1, 0.5f, -5}, Case{0, 0, 0}}) {
+        raw.axes["Horizontal"] = c.device;
+        raw.virtualAxes["Horizontal"] = c.onScreen;
+        frames(3);
+        EXPECT_FLOAT_EQ(boy().body->velocity().x, c.vx) << c.device << " and " << c.onScreen;
+    }
+    takeSounds();
+    pressJump(true);
+    frames(3);
+    EXPECT_GT(vy(), 0) << "the on-screen button jumps";
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"boing"});
+}
+
 TEST_F(HeroTest, JumpingFlagIsOnlyWhileRising) {
     loadObjects({ground(), hero("boyScript")});
     untilLanded();
