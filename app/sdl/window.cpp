@@ -19,6 +19,7 @@
 #include "app/sdl/fonts.h"
 #include "app/sdl/image_files.h"
 #include "app/sdl/mixer.h"
+#include "app/sdl/presence.h"
 #include "app/sdl/renderer.h"
 #include "app/sdl/system_lines.h"
 #include "app/sdl/textures.h"
@@ -417,8 +418,8 @@ class GameWindow {
     Viewport vp_;
     float dpp_ = 1;
     bool fullscreen_ = false;
-    bool minimized_ = false, hidden_ = false, unfocused_ = false, background_ = false,
-         paused_ = false;
+    Presence presence_;
+    bool paused_ = false;
     bool redraw_ = true;  // while paused, only what uncovers the window is drawn
     bool running_ = true;
     bool screensaverOff_ = true;
@@ -452,6 +453,9 @@ int GameWindow::open() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // and the mouse is finger 0, once
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The click that brings the window back is a click in the game too: a child taps ready
+    // once, not once to focus and again to play.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Landscape with the home button on the left, which Android calls reverse landscape.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
     skipUnreachableWayland();
@@ -529,26 +533,13 @@ int GameWindow::open() {
 
 void GameWindow::windowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-            minimized_ = true;
-            break;
-        case SDL_WINDOWEVENT_HIDDEN:
-            hidden_ = true;
-            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-            minimized_ = hidden_ = false;
-            redraw_ = true;
-            break;
         case SDL_WINDOWEVENT_EXPOSED:
             redraw_ = true;
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            unfocused_ = true;
-            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            unfocused_ = false;
             redraw_ = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -571,12 +562,6 @@ bool GameWindow::events() {
             case SDL_QUIT:
                 running_ = false;
                 break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                background_ = true;
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                background_ = false;
-                break;
             case SDL_RENDER_DEVICE_RESET:
             case SDL_RENDER_TARGETS_RESET:
                 tex_->dropAll();
@@ -588,13 +573,14 @@ bool GameWindow::events() {
             default:
                 break;
         }
+        presence_.handle(e);
         input_->handle(e, vp_, dpp_);
     }
     return running_;
 }
 
 void GameWindow::followPause() {
-    bool nowPaused = minimized_ || hidden_ || unfocused_ || background_;
+    bool nowPaused = presence_.paused();
     if (nowPaused == paused_) return;
     paused_ = nowPaused;
     redraw_ = true;
@@ -703,7 +689,7 @@ void GameWindow::firstFrameShown() {
 void GameWindow::present() {
     // Paused, the picture stands still: it is drawn again only when uncovered, and never
     // while nobody can see it.
-    bool visible = !minimized_ && !hidden_ && !background_;
+    bool visible = presence_.visible();
     if (paused_ && !(redraw_ && visible)) {
         SDL_WaitEventTimeout(nullptr, 1000);
         return;
