@@ -32,8 +32,9 @@ class shakeScript : public Behaviour {
     void callyouWin();
 };
 
-// Shows a picture of the desktop's shake key while the machine has no accelerometer, so a
-// parent at a laptop knows what to press.
+// Shows a picture of the desktop's keys for what the device would sense (the shake key, or
+// the keys that tilt) while the machine has no accelerometer, so a parent at a laptop knows
+// what to press.
 class shakeKeyHintScript : public Behaviour {
   public:
     ObjRef keyPicture;

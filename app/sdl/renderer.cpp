@@ -226,9 +226,10 @@ void Renderer::knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float di
 void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
     if (ov.tiltAlpha <= 0) return;
     auto alpha = std::uint8_t(std::clamp(ov.tiltAlpha, 0.f, 1.f) * 255);
-    float side = 150;
-    // Bottom middle: the corners are where scenes put their own controls.
-    Vec2 centre{vp.logical.x / 2, vp.logical.y - 24 - side / 2};
+    const float side = ov.tiltSide;
+    // Bottom middle unless the scene gives a place: the corners are where scenes put their
+    // own controls.
+    Vec2 centre = ov.tiltAt ? *ov.tiltAt : Vec2{vp.logical.x / 2, vp.logical.y - 24 - side / 2};
     float ds = side * vp.scale;
     Vec2 dc = toDevice(vp, centre);
     if (SDL_Texture* t = tex_.own("tilt-panel", ownPicture("tilt-panel"), ds, ds)) {
@@ -281,7 +282,13 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
     SDL_RenderSetClipRect(r_, &area);
 
     std::map<std::uint64_t, float> press, hover;
+    bool levelDrawn = false;
     for (const DrawItem& d : list.items) {
+        // A shown panel comes over the spirit level too: its shade is where panels begin.
+        if (d.kind == DrawItem::Kind::Shade && d.ui && !levelDrawn) {
+            tiltIndicator(vp, ov);
+            levelDrawn = true;
+        }
         switch (d.kind) {
             case DrawItem::Kind::Particle:
                 particle(d, vp);
@@ -338,7 +345,7 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
     // Only what is on screen now keeps its animation state.
     press_ = std::move(press);
     hover_ = std::move(hover);
-    tiltIndicator(vp, ov);
+    if (!levelDrawn) tiltIndicator(vp, ov);
     SDL_RenderSetClipRect(r_, nullptr);
 }
 

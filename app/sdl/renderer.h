@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "app/sdl/textures.h"
 #include "media/draw_list.h"
@@ -27,6 +28,10 @@ struct Overlay {
     std::uint64_t hoverButton = 0;    // the button under the mouse
     bool tiltShown = false;
     float tiltAlpha = 0;  // 0..1, fades out after use
+    // Where the spirit level sits, canvas pixels: the scene's "tiltLevel" place, so it hides
+    // nothing of the play; without one, the bottom middle.
+    std::optional<Vec2> tiltAt;
+    float tiltSide = 150;  // canvas pixels
     Vec3 acceleration{0, 0, -1};
     bool shaking = false;
 };

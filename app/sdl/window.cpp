@@ -174,6 +174,10 @@ Overlay overlayFor(const Engine& e, const DeviceInput& in, const VirtualPad& pad
         if (at && at->button && at->button->interactable) ov.hoverButton = at->serial;
     }
     ov.tiltAlpha = in.indicatorAlpha();
+    if (const GameObject* place = e.find("tiltLevel"); place && place->isUI) {
+        ov.tiltAt = place->position().xy();
+        if (place->image) ov.tiltSide = place->image->size.x;
+    }
     ov.acceleration = in.acceleration();
     ov.shaking = in.shaking();
     return ov;

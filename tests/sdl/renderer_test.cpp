@@ -98,6 +98,33 @@ TEST_F(Paint, TintAndLaterItemsOnTop) {
     EXPECT_EQ(at(250, 50), kBlack);
 }
 
+// The emulated tilt's spirit level sits where the scene puts it, and a shown panel comes
+// over it as over the rest of the scene.
+TEST_F(Paint, TheSpiritLevelSitsAtItsPlaceAndUnderShownPanels) {
+    Overlay ov;
+    ov.tiltAlpha = 1;
+    ov.tiltAt = Vec2{80, 50};
+    auto paintWith = [&](std::vector<DrawItem> items) {
+        DrawList l;
+        l.background = {0, 0, 0, 255};
+        l.items = std::move(items);
+        painter->draw(l, Viewport::fit(surface->w, surface->h, {300, 100}), ov, 1.f / 60);
+        SDL_RenderFlush(r);
+    };
+    paintWith({});
+    EXPECT_NE(at(80, 50), kBlack) << "the level at its place";
+    EXPECT_EQ(at(220, 50), kBlack) << "and nowhere else";
+
+    DrawItem shade;
+    shade.kind = DrawItem::Kind::Shade;
+    shade.ui = true;
+    shade.centre = {150, 50};
+    shade.size = {300, 100};
+    shade.tint = {0, 0, 0, 0};
+    paintWith({shade, image("red", {150, 50}, {300, 100})});
+    EXPECT_EQ(at(80, 50), kRed) << "the panel over the level";
+}
+
 TEST_F(Paint, TheCanvasKeepsItsShapeInsideBars) {
     // A 150 × 100 canvas in a 300 × 100 surface: 75 px bars on each side.
     paint({image("red", {75, 50}, {150, 100})}, {150, 100});
