@@ -37,6 +37,9 @@ class CheckpointCourse : public SceneTest {
 
 TEST_F(CheckpointCourse, CameraFollowsBetweenItsLimitsAndNeverVertically) {
     GameObject& cam = *engine->mainCamera();
+    // The scene holds the camera a little low, so the course stands clear of the controls.
+    const float y = cam.position().y;
+    EXPECT_FLOAT_EQ(y, -1.2f);
     struct {
         float heroX, camX;
     } cases[] = {{-3, 0}, {40, 40}, {200, 170}};
@@ -44,7 +47,7 @@ TEST_F(CheckpointCourse, CameraFollowsBetweenItsLimitsAndNeverVertically) {
         obj("boy").setPosition({c.heroX, 3, 0});
         frame();
         EXPECT_FLOAT_EQ(cam.position().x, c.camX) << c.heroX;
-        EXPECT_EQ(cam.position().y, 0);
+        EXPECT_EQ(cam.position().y, y);
         EXPECT_EQ(cam.position().z, -10);
     }
     destroy(&obj("boy"));
