@@ -33,6 +33,17 @@ constexpr const char* kPrefsTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
 constexpr const char* kPrefsKeyIndex = "sqlite_autoindex_prefs_1";
 constexpr const char* kCompletionsTable = "CREATE TABLE completions(activity INTEGER PRIMARY KEY)";
+constexpr const char* kSettingsTable =
+    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+constexpr const char* kSettingsKeyIndex = "sqlite_autoindex_settings_1";
+constexpr const char* kSessionsTable =
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, activity INTEGER NOT NULL, day TEXT NOT NULL,"
+    " started INTEGER NOT NULL, seconds INTEGER NOT NULL)";
+
+// A hostile file could hold huge texts; the game's own are short.
+constexpr size_t kMaxSettingText = 1024;
+// A day of play, more than any session lasts.
+constexpr sqlite3_int64 kMaxSessionSeconds = 24 * 3600;
 
 // Error texts end up in a log line, so keep them on one line.
 std::string oneLine(std::string text) {
@@ -80,6 +91,20 @@ bool isProgressKey(const std::string& key) {
 }
 
 bool isActivity(sqlite3_int64 k) { return k >= 0 && k < kProgressKeys; }
+
+// "YYYY-MM-DD", as the game writes a local day.
+bool isDay(const std::string& day) {
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (day[i] < '0' || day[i] > '9') return false;
+    return true;
+}
+
+// The text under a statement's column, when it is stored as text at all.
+bool textColumn(sqlite3_stmt* stmt, int column) {
+    return sqlite3_column_type(stmt, column) == SQLITE_TEXT &&
+           size_t(sqlite3_column_bytes(stmt, column)) <= kMaxSettingText;
+}
 
 std::string columnText(sqlite3_stmt* stmt, int column) {
     const unsigned char* text = sqlite3_column_text(stmt, column);
@@ -206,10 +231,25 @@ PrefsStore::Failure PrefsStore::connect() {
              db_,
              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)")) !=
             SQLITE_OK ||
-        // Stores from before the completion records have no table for them yet.
+        // Older stores lack the later tables; adding them leaves the progress as it was.
         (rc =
              runSql(db_, "CREATE TABLE IF NOT EXISTS completions(activity INTEGER PRIMARY KEY)")) !=
             SQLITE_OK ||
+        (rc = runSql(db_,
+                     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT "
+                     "NULL)")) != SQLITE_OK ||
+        (rc = runSql(db_,
+                     "CREATE TABLE IF NOT EXISTS sessions(id INTEGER PRIMARY KEY, activity "
+                     "INTEGER NOT NULL, day TEXT NOT NULL, started INTEGER NOT NULL, seconds "
+                     "INTEGER NOT NULL)")) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &removeStmt_,
+                                 nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)",
+                                 -1, &settingStmt_, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_,
+                                 "INSERT OR REPLACE INTO sessions(id, activity, day, started, "
+                                 "seconds) VALUES(?1, ?2, ?3, ?4, ?5)",
+                                 -1, &sessionStmt_, nullptr)) != SQLITE_OK ||
         (rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
                                  &setStmt_, nullptr)) != SQLITE_OK ||
         (rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs", -1, &clearStmt_, nullptr)) !=
@@ -245,9 +285,14 @@ PrefsStore::Failure PrefsStore::checkOwnSchema() {
             hasPrefs = true;
         else if (type == "table" && name == "completions" && sql == kCompletionsTable)
             continue;
-        else if (type == "index" && name == kPrefsKeyIndex && noSql)
+        else if (type == "table" && name == "settings" && sql == kSettingsTable)
             continue;
-        else if (type == "table" && (name == "prefs" || name == "completions"))
+        else if (type == "table" && name == "sessions" && sql == kSessionsTable)
+            continue;
+        else if (type == "index" && (name == kPrefsKeyIndex || name == kSettingsKeyIndex) && noSql)
+            continue;
+        else if (type == "table" && (name == "prefs" || name == "completions" ||
+                                     name == "settings" || name == "sessions"))
             foreign = "a table '" + name + "' of another shape";
         else
             foreign = "a " + type + " '" + name + "'";
@@ -269,10 +314,12 @@ PrefsStore::Failure PrefsStore::checkOwnSchema() {
 }
 
 // Only what the game itself writes is progress: an activity's key as text holding an
-// integer, an activity's number in the records. Whatever else a row holds is left alone.
+// integer, an activity's number in the records, a setting as short text, a session of an
+// activity on a day. Whatever else a row holds is left alone.
 PrefsStore::Failure PrefsStore::loadRows() {
-    std::map<std::string, int> values;
-    std::set<int> completions;
+    Rows rows;
+    auto& values = rows.values;
+    auto& completions = rows.completions;
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return failure(rc);
@@ -296,41 +343,94 @@ PrefsStore::Failure PrefsStore::loadRows() {
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return failure(rc);
+    if ((rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &stmt, nullptr)) !=
+        SQLITE_OK)
+        return failure(rc);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (textColumn(stmt, 0) && textColumn(stmt, 1))
+            rows.settings[columnText(stmt, 0)] = columnText(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failure(rc);
+    if ((rc = sqlite3_prepare_v2(db_, "SELECT id, activity, day, started, seconds FROM sessions",
+                                 -1, &stmt, nullptr)) != SQLITE_OK)
+        return failure(rc);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        bool ints = true;
+        for (int col : {0, 1, 3, 4}) ints = ints && sqlite3_column_type(stmt, col) == SQLITE_INTEGER;
+        if (!ints || !textColumn(stmt, 2)) continue;
+        Session s{int(0), columnText(stmt, 2), sqlite3_column_int64(stmt, 3), 0};
+        const sqlite3_int64 activity = sqlite3_column_int64(stmt, 1);
+        const sqlite3_int64 seconds = sqlite3_column_int64(stmt, 4);
+        if (!isActivity(activity) || !isDay(s.day) || seconds < 0 || seconds > kMaxSessionSeconds)
+            continue;
+        s.activity = int(activity);
+        s.seconds = int(seconds);
+        rows.sessions[sqlite3_column_int64(stmt, 0)] = s;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failure(rc);
+
+    // Sessions begun before the file could be read are new rows: any whose id the file
+    // already uses takes a fresh one.
+    std::set<int> begun;
+    for (const Change& c : pending_)
+        if (c.kind == Change::session) begun.insert(c.handle);
+    for (int h : begun) {
+        if (!rows.sessions.count(sessionIds_[size_t(h)])) continue;
+        std::int64_t fresh = rows.sessions.rbegin()->first + 1;
+        if (!rows_.sessions.empty()) fresh = std::max(fresh, rows_.sessions.rbegin()->first + 1);
+        for (std::int64_t id : sessionIds_) fresh = std::max(fresh, id + 1);
+        sessionIds_[size_t(h)] = fresh;
+    }
 
     // What was set while the file could not be read goes over what it holds, as if the
     // changes had been made on it; keys that never reach the file stay as they are.
-    for (const Change& c : pending_) apply(c, values, completions);
-    for (const auto& [key, value] : values_)
+    for (const Change& c : pending_) apply(c, rows);
+    for (const auto& [key, value] : rows_.values)
         if (!isProgressKey(key)) values[key] = value;
-    values_ = std::move(values);
-    completions_ = std::move(completions);
+    rows_ = std::move(rows);
     loaded_ = true;
     return {};
 }
 
-void PrefsStore::apply(const Change& c, std::map<std::string, int>& values,
-                       std::set<int>& completions) {
+void PrefsStore::apply(const Change& c, Rows& rows) const {
     switch (c.kind) {
         case Change::set:
-            values[c.key] = c.value;
+            rows.values[c.key] = c.value;
+            break;
+        case Change::remove:
+            rows.values.erase(c.key);
             break;
         case Change::record:
-            completions.insert(c.value);
+            rows.completions.insert(c.value);
             break;
         case Change::drop:
-            completions.erase(c.value);
+            rows.completions.erase(c.value);
             break;
         case Change::clear:
-            values.clear();
-            completions.clear();
+            // Progress only: the settings and what was played outlive a fresh start.
+            rows.values.clear();
+            rows.completions.clear();
+            break;
+        case Change::setting:
+            rows.settings[c.key] = c.text;
+            break;
+        case Change::session:
+            rows.sessions[sessionIds_[size_t(c.handle)]] = c.row;
             break;
     }
 }
 
 void PrefsStore::change(const Change& c) {
-    apply(c, values_, completions_);
-    if (!db_ && !waiting_) return;                  // memory-only
-    if (c.kind == Change::clear) pending_.clear();  // nothing before it matters any more
+    apply(c, rows_);
+    if (!db_ && !waiting_) return;  // memory-only
+    if (c.kind == Change::clear) {
+        // No earlier change to progress matters any more; settings and sessions still do.
+        std::erase_if(pending_, [](const Change& p) {
+            return p.kind != Change::setting && p.kind != Change::session;
+        });
+    }
     pending_.push_back(c);
     if (waiting_) return;  // the next retry writes it
     if (Failure f = sync(); f.fault != Fault::none) onFailure(f, false);
@@ -365,9 +465,28 @@ PrefsStore::Failure PrefsStore::flush() {
                 sqlite3_bind_int(setStmt_, 2, c.value);
                 step(setStmt_);
                 break;
+            case Change::remove:
+                sqlite3_bind_text(removeStmt_, 1, c.key.data(), int(c.key.size()), SQLITE_STATIC);
+                step(removeStmt_);
+                break;
             case Change::record:
                 sqlite3_bind_int(recordStmt_, 1, c.value);
                 step(recordStmt_);
+                break;
+            case Change::setting:
+                sqlite3_bind_text(settingStmt_, 1, c.key.data(), int(c.key.size()), SQLITE_STATIC);
+                sqlite3_bind_text(settingStmt_, 2, c.text.data(), int(c.text.size()),
+                                  SQLITE_STATIC);
+                step(settingStmt_);
+                break;
+            case Change::session:
+                sqlite3_bind_int64(sessionStmt_, 1, sessionIds_[size_t(c.handle)]);
+                sqlite3_bind_int(sessionStmt_, 2, c.row.activity);
+                sqlite3_bind_text(sessionStmt_, 3, c.row.day.data(), int(c.row.day.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_int64(sessionStmt_, 4, c.row.started);
+                sqlite3_bind_int(sessionStmt_, 5, c.row.seconds);
+                step(sessionStmt_);
                 break;
             case Change::drop:
                 sqlite3_bind_int(dropStmt_, 1, c.value);
@@ -444,7 +563,11 @@ void PrefsStore::closeDb() {
     sqlite3_finalize(recordStmt_);
     sqlite3_finalize(dropStmt_);
     sqlite3_finalize(clearCompletionsStmt_);
+    sqlite3_finalize(removeStmt_);
+    sqlite3_finalize(settingStmt_);
+    sqlite3_finalize(sessionStmt_);
     setStmt_ = clearStmt_ = recordStmt_ = dropStmt_ = clearCompletionsStmt_ = nullptr;
+    removeStmt_ = settingStmt_ = sessionStmt_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -457,38 +580,90 @@ std::string PrefsStore::takeNewError() {
 
 std::string PrefsStore::takeNewNotice() { return std::exchange(notice_, std::string()); }
 
-bool PrefsStore::hasKey(const std::string& key) const { return values_.count(key) > 0; }
+bool PrefsStore::hasKey(const std::string& key) const { return rows_.values.count(key) > 0; }
 
 void PrefsStore::setInt(const std::string& key, int value) {
-    auto it = values_.find(key);
-    if (it != values_.end() && it->second == value) return;  // spare the disk a synced commit
+    auto it = rows_.values.find(key);
+    if (it != rows_.values.end() && it->second == value) return;  // spare the disk a synced commit
     if (!isProgressKey(key)) {
-        values_[key] = value;  // lives for the run only
+        rows_.values[key] = value;  // lives for the run only
         return;
     }
     change({Change::set, key, value});
 }
 
 int PrefsStore::getInt(const std::string& key, int fallback) const {
-    auto it = values_.find(key);
-    return it == values_.end() ? fallback : it->second;
+    auto it = rows_.values.find(key);
+    return it == rows_.values.end() ? fallback : it->second;
+}
+
+void PrefsStore::removeKey(const std::string& key) {
+    if (!rows_.values.count(key)) return;
+    if (!isProgressKey(key)) {
+        rows_.values.erase(key);
+        return;
+    }
+    change({Change::remove, key});
+}
+
+std::string PrefsStore::getSetting(const std::string& key, const std::string& fallback) const {
+    auto it = rows_.settings.find(key);
+    return it == rows_.settings.end() ? fallback : it->second;
+}
+
+void PrefsStore::setSetting(const std::string& key, const std::string& value) {
+    auto it = rows_.settings.find(key);
+    if (it != rows_.settings.end() && it->second == value) return;
+    Change c{Change::setting, key};
+    c.text = value;
+    change(c);
+}
+
+int PrefsStore::beginSession(int activity, const std::string& day, std::int64_t started) {
+    std::int64_t id = rows_.sessions.empty() ? 1 : rows_.sessions.rbegin()->first + 1;
+    for (std::int64_t taken : sessionIds_) id = std::max(id, taken + 1);
+    const int handle = int(sessionIds_.size());
+    sessionIds_.push_back(id);
+    Change c{Change::session};
+    c.handle = handle;
+    c.row = {activity, day, started, 0};
+    change(c);
+    return handle;
+}
+
+void PrefsStore::updateSession(int handle, int seconds) {
+    if (handle < 0 || size_t(handle) >= sessionIds_.size()) return;
+    auto it = rows_.sessions.find(sessionIds_[size_t(handle)]);
+    if (it == rows_.sessions.end() || it->second.seconds == seconds) return;
+    Change c{Change::session};
+    c.handle = handle;
+    c.row = it->second;
+    c.row.seconds = std::clamp(seconds, 0, int(kMaxSessionSeconds));
+    change(c);
+}
+
+std::vector<PrefsStore::Session> PrefsStore::sessions() const {
+    std::vector<Session> out;
+    out.reserve(rows_.sessions.size());
+    for (const auto& [id, s] : rows_.sessions) out.push_back(s);
+    return out;
 }
 
 void PrefsStore::deleteAll() { change({Change::clear, {}, 0}); }
 
 void PrefsStore::recordCompletion(int activity) {
-    if (completions_.count(activity)) return;
+    if (rows_.completions.count(activity)) return;
     if (!isActivity(activity)) {
-        completions_.insert(activity);  // lives for the run only
+        rows_.completions.insert(activity);  // lives for the run only
         return;
     }
     change({Change::record, {}, activity});
 }
 
 void PrefsStore::dropCompletion(int activity) {
-    if (!completions_.count(activity)) return;
+    if (!rows_.completions.count(activity)) return;
     if (!isActivity(activity)) {
-        completions_.erase(activity);
+        rows_.completions.erase(activity);
         return;
     }
     change({Change::drop, {}, activity});
@@ -496,8 +671,8 @@ void PrefsStore::dropCompletion(int activity) {
 
 std::vector<std::string> PrefsStore::keys() const {
     std::vector<std::string> out;
-    out.reserve(values_.size());
-    for (const auto& [key, value] : values_) out.push_back(key);
+    out.reserve(rows_.values.size());
+    for (const auto& [key, value] : rows_.values) out.push_back(key);
     return out;
 }
 

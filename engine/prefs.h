@@ -1,5 +1,5 @@
 #pragma once
-// Persistent integer key-value store that keeps the child's progress across restarts.
+// Persistent store of the child's progress, the grown-ups' settings and what was played.
 // Backed by one SQLite file with a rollback journal and every commit fully synced: between
 // commits the file holds everything and no side file exists that a cleaner could remove
 // unseen. Every set is committed before it returns.
@@ -7,7 +7,8 @@
 // to; a damaged, foreign or hostile file, an unwritable folder, or a file removed while in
 // use drops the store to memory-only for the rest of the run, the values kept. A file
 // locked by another program or on a full disk is tried again every second meanwhile.
-// Only the progress keys "0" to "25" reach the file; other keys live for the run.
+// Only the progress keys "0" to "25" reach the file; other integer keys live for the run.
+// Settings (text values) and play sessions always reach it.
 // Use from one thread only.
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -25,6 +27,16 @@ namespace sp {
 class PrefsStore {
   public:
     using Clock = std::chrono::steady_clock;
+
+    // One visit to an activity: its local day ("YYYY-MM-DD"), when it began (seconds since
+    // the epoch) and how long it has been played so far.
+    struct Session {
+        int activity = 0;
+        std::string day;
+        std::int64_t started = 0;
+        int seconds = 0;
+        bool operator==(const Session&) const = default;
+    };
 
     PrefsStore();  // memory-only, no file
     ~PrefsStore();
@@ -53,6 +65,7 @@ class PrefsStore {
     bool hasKey(const std::string& key) const;
     void setInt(const std::string& key, int value);
     int getInt(const std::string& key, int fallback = 0) const;
+    void removeKey(const std::string& key);
     void deleteAll();                       // the keys and the completion records
     std::vector<std::string> keys() const;  // sorted, for debugging dumps
 
@@ -61,7 +74,18 @@ class PrefsStore {
     // committed before recordCompletion returns.
     void recordCompletion(int activity);
     void dropCompletion(int activity);
-    const std::set<int>& recordedCompletions() const { return completions_; }
+    const std::set<int>& recordedCompletions() const { return rows_.completions; }
+
+    // Grown-ups' settings, text under a text key. Each set is committed before it returns.
+    std::string getSetting(const std::string& key, const std::string& fallback = "") const;
+    void setSetting(const std::string& key, const std::string& value);
+
+    // Play sessions, kept across resets of progress. beginSession returns a handle for this
+    // run; updateSession sets how long that session has lasted. Each is committed at once.
+    int beginSession(int activity, const std::string& day, std::int64_t started);
+    void updateSession(int handle, int seconds);
+    // Every session the store holds, oldest first.
+    std::vector<Session> sessions() const;
 
     // $XDG_DATA_HOME/starpath/prefs.db, else ~/.local/share/starpath/prefs.db
     static std::string defaultPath();
@@ -74,9 +98,21 @@ class PrefsStore {
     };
     // One change to the file, kept until it is committed.
     struct Change {
-        enum Kind { set, record, drop, clear } kind;
+        enum Kind { set, remove, record, drop, clear, setting, session } kind;
+        Change(Kind k, std::string key = {}, int value = 0)
+            : kind(k), key(std::move(key)), value(value) {}
         std::string key;
-        int value;  // the key's value, or the activity recorded or dropped
+        int value = 0;      // the key's value, or the activity recorded or dropped
+        std::string text;   // a setting's value
+        int handle = -1;    // a session's handle
+        Session row{};      // a session's row
+    };
+    // Everything the store holds, as in memory and as read from the file.
+    struct Rows {
+        std::map<std::string, int> values;
+        std::set<int> completions;
+        std::map<std::string, std::string> settings;
+        std::map<std::int64_t, Session> sessions;  // by row id
     };
 
     void openFile(const std::string& path);
@@ -87,14 +123,13 @@ class PrefsStore {
     Failure sync();
     Failure failure(int rc) const;
     void change(const Change& c);
-    static void apply(const Change& c, std::map<std::string, int>& values,
-                      std::set<int>& completions);
+    void apply(const Change& c, Rows& rows) const;
     void onFailure(const Failure& f, bool opening);
     void fallBackToMemory(const std::string& message);
     void closeDb();
 
-    std::map<std::string, int> values_;  // always complete, so reads never touch the disk
-    std::set<int> completions_;          // mirror of the completions table
+    Rows rows_;  // always complete, so reads never touch the disk
+    std::vector<std::int64_t> sessionIds_;  // row id of each session handle of this run
     std::string path_;
     std::string error_;
     bool errorTaken_ = true;
@@ -114,6 +149,9 @@ class PrefsStore {
     sqlite3_stmt* recordStmt_ = nullptr;
     sqlite3_stmt* dropStmt_ = nullptr;
     sqlite3_stmt* clearCompletionsStmt_ = nullptr;
+    sqlite3_stmt* removeStmt_ = nullptr;
+    sqlite3_stmt* settingStmt_ = nullptr;
+    sqlite3_stmt* sessionStmt_ = nullptr;
 };
 
 }  // namespace sp

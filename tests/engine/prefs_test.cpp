@@ -272,6 +272,12 @@ TEST_F(PrefsStoreTest, DamagedFileIsLeftByteIdenticalAndStoreRunsInMemory) {
         {"records without keys", madeBy("CREATE TABLE completions(activity INTEGER PRIMARY KEY)"),
          "no prefs table"},
         {"a database without tables", madeBy("PRAGMA user_version = 7"), "without its tables"},
+        {"settings table of another shape",
+         madeBy(ours + "CREATE TABLE settings(key TEXT PRIMARY KEY, value BLOB)"),
+         "a table 'settings' of another shape"},
+        {"sessions table of another shape",
+         madeBy(ours + "CREATE TABLE sessions(id INTEGER PRIMARY KEY, activity)"),
+         "a table 'sessions' of another shape"},
         {"someone's WAL-mode file",
          madeBy("PRAGMA journal_mode = WAL; CREATE TABLE photos(name); INSERT INTO photos "
                 "VALUES('cat');"),
@@ -322,6 +328,93 @@ TEST_F(PrefsStoreTest, OnlyTheGamesOwnRowsAreReadAsProgress) {
     EXPECT_EQ(store->keys(), (std::vector<std::string>{"25", "3", "5"}));
     EXPECT_EQ(store->getInt("25"), 7);
     EXPECT_EQ(store->recordedCompletions(), (std::set<int>{0, 11}));
+}
+
+TEST_F(PrefsStoreTest, SettingsAndSessionsSurviveReopenAndOutliveAProgressReset) {
+    const fs::path path = dir_ / "prefs.db";
+    using Session = sp::PrefsStore::Session;
+    {
+        auto store = sp::PrefsStore::open(path.string());
+        ASSERT_TRUE(store->persistent()) << store->error();
+        store->setInt("3", 0);
+        store->setInt("4", 0);
+        store->setSetting("volume-voice", "40");
+        store->setSetting("calm", "on");
+        store->setSetting("note", "it's \"quoted\"; DROP TABLE settings; --");
+        EXPECT_EQ(store->getSetting("volume-voice"), "40");
+        EXPECT_EQ(store->getSetting("missing", "dflt"), "dflt");
+        const int a = store->beginSession(3, "2027-01-01", 1000);
+        const int b = store->beginSession(7, "2027-01-02", 2000);
+        store->updateSession(a, 95);
+        store->removeKey("4");
+        store->deleteAll();  // the celebration, or a grown-up's reset of all
+        store->setInt("5", 0);
+        store->updateSession(b, 30);
+    }
+    auto store = sp::PrefsStore::open(path.string());
+    ASSERT_TRUE(store->persistent()) << store->error();
+    EXPECT_EQ(store->keys(), std::vector<std::string>{"5"});
+    EXPECT_EQ(store->getSetting("volume-voice"), "40");
+    EXPECT_EQ(store->getSetting("calm"), "on");
+    EXPECT_EQ(store->getSetting("note"), "it's \"quoted\"; DROP TABLE settings; --");
+    EXPECT_EQ(store->sessions(), (std::vector<Session>{{3, "2027-01-01", 1000, 95},
+                                                       {7, "2027-01-02", 2000, 30}}));
+    // A new session of a later run never takes an earlier one's row.
+    store->updateSession(store->beginSession(1, "2027-01-03", 3000), 5);
+    store.reset();
+    EXPECT_EQ(sp::PrefsStore::open(path.string())->sessions().size(), 3u);
+
+    sp::PrefsStore memory;  // without a file they live for the run
+    memory.setSetting("music", "10");
+    memory.updateSession(memory.beginSession(2, "2027-01-01", 5), 8);
+    EXPECT_EQ(memory.getSetting("music"), "10");
+    EXPECT_EQ(memory.sessions(), (std::vector<Session>{{2, "2027-01-01", 5, 8}}));
+}
+
+// A store the game wrote before the settings and sessions opens with its progress as it was
+// and gains the new tables.
+TEST_F(PrefsStoreTest, StoreFromBeforeSettingsIsUpgradedWithProgressKept) {
+    const fs::path path = dir_ / "prefs.db";
+    fs::copy_file(fs::path(STARPATH_SOURCE_DIR) / "tests/fixtures/progress/store-before-settings.db",
+                  path);
+    ASSERT_EQ(queryText(path, "SELECT count(*) FROM sqlite_schema WHERE name = 'settings'"), "0");
+    {
+        auto store = sp::PrefsStore::open(path.string());
+        ASSERT_TRUE(store->persistent()) << store->error();
+        EXPECT_EQ(store->keys(), (std::vector<std::string>{"12", "3"}));
+        store->setSetting("calm", "on");
+        store->beginSession(3, "2027-01-01", 1);
+    }
+    EXPECT_EQ(queryText(path, "SELECT group_concat(key) FROM (SELECT key FROM prefs ORDER BY key)"),
+              "12,3");
+    auto store = sp::PrefsStore::open(path.string());
+    ASSERT_TRUE(store->persistent()) << store->error();
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"12", "3"}));
+    EXPECT_EQ(store->getSetting("calm"), "on");
+    EXPECT_EQ(store->sessions().size(), 1u);
+}
+
+// Settings and sessions rows another program wrote are read only when they are the kind
+// the game writes.
+TEST_F(PrefsStoreTest, OnlyTheGamesOwnSettingsAndSessionsAreRead) {
+    const fs::path path = dir_ / "prefs.db";
+    sp::PrefsStore::open(path.string())->setSetting("ok", "yes");
+    runSql(path,
+           "INSERT INTO settings VALUES('n', x'35'), (x'6b', 'blob key'), ('big', '" +
+               std::string(5000, 'x') +
+               "');"
+               "INSERT INTO sessions VALUES(1, 4, '2027-01-01', 10, 60),"
+               " (2, 26, '2027-01-01', 10, 60), (3, 4, 'yesterday', 10, 60),"
+               " (4, 4, '2027-01-01', 10, -5), (5, 4, '2027-01-01', 'ten', 60),"
+               " (6, 4, '2027-01-01', 10, 999999), (7, 4, 20270101, 10, 60);");
+    auto store = sp::PrefsStore::open(path.string());
+    ASSERT_TRUE(store->persistent()) << store->error();
+    EXPECT_EQ(store->getSetting("ok"), "yes");
+    EXPECT_EQ(store->getSetting("n", "none"), "none");
+    EXPECT_EQ(store->getSetting("k", "none"), "none");
+    EXPECT_EQ(store->getSetting("big", "none"), "none");
+    EXPECT_EQ(store->sessions(),
+              (std::vector<sp::PrefsStore::Session>{{4, "2027-01-01", 10, 60}}));
 }
 
 // Stores made before the rollback journal and the completion records open with all they held,
@@ -569,6 +662,9 @@ TEST_F(PrefsStoreTest, LockedOrFullStoreIsSavedOnceItIsFreeAgain) {
         if (!c.atOpen) block();
         store->recordCompletion(4);
         store->setInt("3", 0);
+        store->setSetting("calm", "on");
+        const int session = store->beginSession(2, "2027-01-01", 50);
+        store->updateSession(session, 12);
 
         EXPECT_TRUE(store->waiting());
         EXPECT_FALSE(store->persistent());
@@ -600,7 +696,28 @@ TEST_F(PrefsStoreTest, LockedOrFullStoreIsSavedOnceItIsFreeAgain) {
         ASSERT_TRUE(reopened->persistent()) << reopened->error();
         EXPECT_EQ(reopened->keys(), keys);
         EXPECT_EQ(reopened->recordedCompletions(), std::set<int>{5});
+        EXPECT_EQ(reopened->getSetting("calm"), "on");
+        EXPECT_EQ(reopened->sessions(),
+                  (std::vector<sp::PrefsStore::Session>{{2, "2027-01-01", 50, 12}}));
     }
+}
+
+// A session begun while the file was locked at open takes a row the file does not use yet.
+TEST_F(PrefsStoreTest, SessionBegunWhileLockedKeepsTheFilesEarlierSessions) {
+    const fs::path path = dir_ / "prefs.db";
+    sp::PrefsStore::open(path.string())->beginSession(1, "2026-12-31", 10);
+    std::optional<OtherProgramsLock> lock(std::in_place, path);
+    auto store = sp::PrefsStore::open(path.string());
+    ASSERT_TRUE(store->waiting());
+    const int handle = store->beginSession(2, "2027-01-01", 20);
+    lock.reset();
+    store->retry(sp::PrefsStore::Clock::now() + std::chrono::hours(1));
+    ASSERT_TRUE(store->persistent()) << store->error();
+    store->updateSession(handle, 7);
+    store.reset();
+    EXPECT_EQ(sp::PrefsStore::open(path.string())->sessions(),
+              (std::vector<sp::PrefsStore::Session>{{1, "2026-12-31", 10, 0},
+                                                    {2, "2027-01-01", 20, 7}}));
 }
 
 // The celebration's clear while the file is locked drops what the file held too, and only
