@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 inline const std::string kSource = STARPATH_SOURCE_DIR;
+
+// A box on the screen, in pixels: what a picture or a control covers.
+struct Rect {
+    Vec2 lo, hi;
+    bool overlaps(const Rect& o) const {
+        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
+    }
+};
 
 class SceneTest : public ::testing::Test {
   protected:
@@ -200,6 +209,16 @@ class SceneTest : public ::testing::Test {
         const FieldInfo* f = b.classInfo().field(name);
         if (!f) throw std::runtime_error(cls + " has no field " + name);
         return f->dump(b);
+    }
+    // Where a UI image and a scene sprite are drawn, in screen pixels.
+    static Rect uiRect(const GameObject& o) {
+        Vec2 c = o.position().xy(), h = o.image->size * 0.5f;
+        return {c - h, c + h};
+    }
+    Rect spriteRect(const GameObject& o) const {
+        Vec2 c = engine->worldToScreen(o.position()), h = o.sprite->size * (engine->pixelsPerUnit() / 2);
+        h = {std::fabs(h.x * o.lossyScale().x), std::fabs(h.y * o.lossyScale().y)};
+        return {c - h, c + h};
     }
     // The level controller on the activity's control object.
     MainControlGameScript& controller() { return beh<MainControlGameScript>("ControlGameObject"); }

@@ -6,30 +6,12 @@
 namespace sp::test {
 namespace {
 
-struct Rect {
-    Vec2 lo, hi;
-    bool overlaps(const Rect& o) const {
-        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
-    }
-};
-
 struct TiltScene {
     int index;
     float clearOfX;  // world x the play keeps within (0: no such band)
 };
 
-class TiltHint : public SceneTest, public ::testing::WithParamInterface<TiltScene> {
-  protected:
-    Rect uiRect(const GameObject& o) {
-        Vec2 c = o.position().xy(), h = o.image->size * 0.5f;
-        return {c - h, c + h};
-    }
-    Rect worldRect(const GameObject& o) {
-        Vec2 a = engine->worldToScreen(o.position()), h = o.sprite->size * (engine->pixelsPerUnit() / 2);
-        h = {std::fabs(h.x * o.lossyScale().x), std::fabs(h.y * o.lossyScale().y)};
-        return {a - h, a + h};
-    }
-};
+class TiltHint : public SceneTest, public ::testing::WithParamInterface<TiltScene> {};
 
 TEST_P(TiltHint, TheKeysShowOnlyWithoutASensor) {
     for (bool sensor : {false, true}) {
@@ -56,7 +38,7 @@ TEST_P(TiltHint, TheKeysAndTheLevelCoverNothingOfThePlay) {
                 if (u.hi.y - u.lo.y >= screenH) continue;  // full-screen panels and backdrops
                 EXPECT_FALSE(r.overlaps(u)) << o->name;
             } else if (!o->isUI && o->sprite && o->sprite->enabled) {
-                Rect w = worldRect(*o);
+                Rect w = spriteRect(*o);
                 if (w.hi.x - w.lo.x >= engine->screenSize().x / 2) continue;  // sky, field, hills
                 EXPECT_FALSE(r.overlaps(w)) << o->name;
             }

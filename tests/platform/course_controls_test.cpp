@@ -5,13 +5,6 @@
 namespace sp::test {
 namespace {
 
-struct Rect {
-    Vec2 lo, hi;
-    bool overlaps(const Rect& o) const {
-        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
-    }
-};
-
 struct Course {
     int index;
     float cameraFrom, cameraTo;  // the camera's x along the course
@@ -23,22 +16,17 @@ TEST_P(CourseControls, NothingOfTheCourseIsDrawnUnderTheStickOrTheJumpButton) {
     loadRealScene(GetParam().index);
     std::vector<std::pair<std::string, Rect>> controls;
     for (auto& o : engine->objects())
-        if (o->isUI && o->image && !o->image->virtualControl.empty() && o->activeInHierarchy()) {
-            Vec2 c = o->position().xy(), h = o->image->size * 0.5f;
-            controls.push_back({o->name, {c - h, c + h}});
-        }
+        if (o->isUI && o->image && !o->image->virtualControl.empty() && o->activeInHierarchy())
+            controls.push_back({o->name, uiRect(*o)});
     ASSERT_EQ(controls.size(), 2u) << "a stick and a jump button";
     GameObject& cam = *engine->mainCamera();
-    const float ppu = engine->pixelsPerUnit();
     for (float x = GetParam().cameraFrom; x <= GetParam().cameraTo; x += 0.5f) {
         cam.setPosition({x, cam.position().y, cam.position().z});
         for (auto& o : engine->objects()) {
             if (o->isUI || !o->sprite || !o->sprite->enabled || !o->activeInHierarchy()) continue;
-            Vec2 c = engine->worldToScreen(o->position());
-            Vec2 h{std::fabs(o->sprite->size.x * o->lossyScale().x) * ppu / 2,
-                   std::fabs(o->sprite->size.y * o->lossyScale().y) * ppu / 2};
+            Rect drawn = spriteRect(*o);
             for (auto& [name, r] : controls)
-                EXPECT_FALSE(r.overlaps({c - h, c + h})) << o->name << " under " << name << ", camera at " << x;
+                EXPECT_FALSE(r.overlaps(drawn)) << o->name << " under " << name << ", camera at " << x;
         }
     }
 }
