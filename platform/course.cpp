@@ -23,7 +23,10 @@ void CameraFollowCharacterScript::describe(ClassInfo<CameraFollowCharacterScript
     c.field(SP_MEMBER(T, characterToFollow)).field(SP_MEMBER(T, cameraXmax));
 }
 
-void CameraFollowCharacterScript::sceneStart() { cameraXmax = 170; }
+void CameraFollowCharacterScript::sceneStart() {
+    cameraXmax = 170;
+    start_ = gameObject().position();
+}
 
 void CameraFollowCharacterScript::frameTick() {
     GameObject& cam = gameObject();
@@ -31,7 +34,9 @@ void CameraFollowCharacterScript::frameTick() {
         Vec3 p = cam.position();
         cam.setPosition({std::clamp(hero->position().x, 0.f, cameraXmax), p.y, p.z});
     } else {
-        cam.setPosition({0, 0, -10});
+        // Back to the start of the course at the scene's own height: the course stays where
+        // it was drawn behind the lose panel.
+        cam.setPosition({0, start_.y, start_.z});
     }
 }
 

@@ -14,6 +14,9 @@ class CameraFollowCharacterScript : public Behaviour {
     void frameTick() override;
 
     static void describe(ClassInfo<CameraFollowCharacterScript>& c);
+
+  private:
+    Vec3 start_{0, 0, -10};  // where the scene put the camera
 };
 
 class chechPointSignScript : public Behaviour {

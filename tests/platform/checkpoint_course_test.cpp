@@ -52,7 +52,7 @@ TEST_F(CheckpointCourse, CameraFollowsBetweenItsLimitsAndNeverVertically) {
     }
     destroy(&obj("boy"));
     frames(2);
-    EXPECT_EQ(cam.position(), (Vec3{0, 0, -10}));
+    EXPECT_EQ(cam.position(), (Vec3{0, y, -10}));
 }
 
 // Two plates taken in one frame both get their frame; the twelfth opens the wall, once.
