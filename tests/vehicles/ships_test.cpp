@@ -256,5 +256,55 @@ TEST_F(ShipScene, WavesSwayAboutTheMiddleEachAtItsOwnPace) {
     EXPECT_GT(widest, 0.05f);  // it does sway, about x = 0 rather than where it was put
 }
 
+// The stick, the fire button and the pause button hide nothing of the sea: no ship in any
+// lane, no wave, and no ship sunk at the far end of the launcher's reach passes under them.
+TEST_F(ShipScene, NothingOfTheSeaPassesUnderTheControlsOrThePauseButton) {
+    loadShips();
+    std::vector<std::pair<std::string, Rect>> controls;
+    for (auto& o : engine->objects())
+        if (o->isUI && o->image && o->activeInHierarchy() &&
+            (!o->image->virtualControl.empty() || o->name == "pauseBtn"))
+            controls.push_back({o->name, uiRect(*o)});
+    ASSERT_EQ(controls.size(), 3u);
+    GameObject& cam = *engine->mainCamera();
+    const Vec3 rest = cam.position();
+    auto clear = [&](const std::string& when) {
+        // Where things are drawn with the camera at rest: a hit's shake moves all the sea.
+        Vec3 shaken = cam.position();
+        cam.setPosition(rest);
+        for (auto& o : engine->objects()) {
+            if (o->isUI || !o->sprite || !o->sprite->enabled || !o->activeInHierarchy()) continue;
+            for (auto& [name, r] : controls)
+                EXPECT_FALSE(r.overlaps(spriteRect(*o))) << o->name << " under " << name << ", " << when;
+        }
+        cam.setPosition(shaken);
+    };
+    for (float lane : {2.6f, 2.2f, 0.2f, -1.3f})
+        for (float x = -12; x <= 12; x += 0.5f) {
+            GameObject& s = ship({x, lane, 0});
+            frame();
+            clear("a ship at " + std::to_string(x) + ", " + std::to_string(lane));
+            destroy(&s);
+        }
+    for (float way : {-1.f, 1.f}) {
+        raw.virtualAxes["Horizontal"] = way;  // to the wall
+        seconds(2);
+        raw.virtualAxes.clear();
+        frame();
+        // The farthest ship a torpedo from there can meet: collider edges touching.
+        float reach = obj("launcher").position().x + way * (1.2f + 0.25f);
+        for (float lane : {0.2f, -1.3f}) {  // the lanes that sink past the controls' top
+            GameObject& s = ship({reach, lane, 0});
+            ObjRef keep = s.ref();
+            frame();
+            torpedoOn(s);
+            for (int i = 0; i < 95 && keep; ++i) {
+                frame();
+                clear("a ship sinking from " + std::to_string(reach) + ", " + std::to_string(lane));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sp::test
