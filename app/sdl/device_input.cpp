@@ -91,7 +91,7 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             mouse_ = fromPoints(float(e.motion.x), float(e.motion.y));
-            mouseInside_ = true;
+            mouseInside_ = hasMouse_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -102,6 +102,7 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
             }
             if (e.button.button != SDL_BUTTON_LEFT) break;
             mouse_ = fromPoints(float(e.button.x), float(e.button.y));
+            hasMouse_ = true;
             mouseDown_ = true;
             mouseSeen_ = false;
             mouseFresh_ = true;
@@ -262,8 +263,10 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
         pointer_ = raw.fingers.front().pos;
     else if (lift)
         pointer_ = liftedAt;
-    else if (touches_.empty() && !(mouseDown_ && pad.captured(0)))
+    else if (hasMouse_ && touches_.empty() && !(mouseDown_ && pad.captured(0)))
         pointer_ = mouse_;
+    // Else no finger is down and no mouse shows the way: the pointer rests where the last
+    // finger lifted, never at a corner the screen was not touched at.
     bool held = !raw.fingers.empty();
     if (held && !engineHeld_) pressStart_ = pointer_;
     engineHeld_ = held;

@@ -82,6 +82,7 @@ class DeviceInput {
     bool mouseFresh_ = false;         // the left button came down since the last frame
     bool mouseDown_ = false, mouseInside_ = false, engineHeld_ = false;
     bool mouseSeen_ = false, mouseUpPending_ = false;
+    bool hasMouse_ = false;  // a real mouse has moved or pressed: a touch-only screen has none
     // The right button: a second finger on the scene's on-screen button, so that one mouse
     // can hold the stick and jump (or fire) at once, as two fingers do.
     bool rightDown_ = false, rightSeen_ = false, rightUpPending_ = false;

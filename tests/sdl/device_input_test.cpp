@@ -187,6 +187,24 @@ TEST(DeviceInput, AFingerIsReleasedWhereItWasLifted) {
     EXPECT_NE(in.frame(pad, controls, 1.f / 60).pointer, (Vec2{260, 580}));
 }
 
+// A touch-only screen has no mouse to follow: with no finger down the pointer rests where
+// the last one lifted. Once a mouse moves, it follows the mouse.
+TEST(DeviceInput, WithNoFingerDownThePointerRestsWhereTheLastLifted) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    DeviceInput in;
+    VirtualPad pad;
+    in.handle(finger(SDL_FINGERDOWN, 5, {400, 300}), vp, 1);
+    in.frame(pad, {}, 1.f / 60);
+    in.handle(finger(SDL_FINGERUP, 5, {900, 420}), vp, 1);
+    for (int i = 0; i < 3; ++i) {
+        RawInput raw = in.frame(pad, {}, 1.f / 60);
+        EXPECT_TRUE(raw.fingers.empty());
+        EXPECT_EQ(raw.pointer, (Vec2{900, 420})) << "frame " << i;
+    }
+    in.handle(mouse(SDL_MOUSEMOTION, 200, 100), vp, 1);
+    EXPECT_EQ(in.frame(pad, {}, 1.f / 60).pointer, (Vec2{200, 100}));
+}
+
 // The same with the held mouse, which is always finger 0.
 TEST(DeviceInput, AClickOnTheStickRightAfterOneOnJumpSteers) {
     const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
