@@ -21,6 +21,7 @@
 #include "app/sdl/mixer.h"
 #include "app/sdl/presence.h"
 #include "app/sdl/renderer.h"
+#include "app/sdl/scene_view.h"
 #include "app/sdl/system_lines.h"
 #include "app/sdl/textures.h"
 #include "app/session.h"
@@ -33,72 +34,6 @@ namespace sp {
 namespace {
 
 using namespace sp::front;
-
-const Vec2 kLandscape{1280, 720};
-const Vec2 kPortrait{720, 1280};
-
-Vec2 logicalSize(const Engine& e) { return e.orientation() == "portrait" ? kPortrait : kLandscape; }
-
-// Tells a new scene from the old one: every object of the old scene is gone.
-class SceneMark {
-  public:
-    bool changed(const Engine& e) {
-        for (auto& m : marks_)
-            if (!m.expired()) return false;
-        marks_.clear();
-        for (auto* list : {&e.templates(), &e.objects()})
-            for (auto& o : *list)
-                if (marks_.size() < 6) marks_.push_back(o);
-        // A scene with nothing in it yet is no reason to build everything again each frame.
-        bool first = first_;
-        first_ = false;
-        return first || !marks_.empty();
-    }
-
-  private:
-    std::vector<std::weak_ptr<GameObject>> marks_;
-    bool first_ = true;
-};
-
-const char* const kKnob = "ui-joystick-knob";
-
-// The pictures a scene can show, at the sizes they are drawn: those of its active objects
-// (shown at once) into now, those of hidden objects and templates into later.
-void wantsOf(const Engine& e, const Viewport& vp, std::vector<Textures::Want>& now,
-             std::vector<Textures::Want>& later) {
-    float ppu = e.pixelsPerUnit() * vp.scale;
-    for (auto* list : {&e.objects(), &e.templates()})
-        for (auto& sp : *list) {
-            const GameObject& o = *sp;
-            auto& wants = list == &e.objects() && o.activeInHierarchy() ? now : later;
-            Vec3 sc = o.lossyScale();
-            if (!o.isUI && o.sprite) {
-                float w = std::fabs(o.sprite->size.x * sc.x) * ppu,
-                      h = std::fabs(o.sprite->size.y * sc.y) * ppu;
-                if (w >= 1 && h >= 1) {
-                    if (!o.sprite->sprite.empty()) wants.push_back({o.sprite->sprite.name, w, h});
-                    if (o.animator)
-                        for (auto& c : o.animator->clips)
-                            for (auto& f : c.frames) wants.push_back({f.name, w, h});
-                }
-            }
-            if (o.isUI && o.image && !o.image->sprite.empty()) {
-                float w = std::fabs(o.image->size.x * sc.x) * vp.scale,
-                      h = std::fabs(o.image->size.y * sc.y) * vp.scale;
-                if (w >= 1 && h >= 1) wants.push_back({o.image->sprite.name, w, h});
-                // The on-screen joystick's knob, at the size the renderer draws it.
-                if (o.image->virtualControl == "joystick" && e.assets().picture(kKnob))
-                    wants.push_back({kKnob, std::min(w, h) * 0.5f, std::min(w, h) * 0.5f});
-            }
-        }
-}
-
-// Builds the textures a scene can show before its first frame, so play never stutters.
-void prewarm(const Engine& e, Textures& tex, const Viewport& vp) {
-    std::vector<Textures::Want> wants;
-    wantsOf(e, vp, wants, wants);
-    tex.prepare(wants);
-}
 
 // In the window a new scene waits only for the pictures it shows at once; the ones it may
 // show later are made on other cores meanwhile and taken in when they are ready (one
@@ -160,46 +95,6 @@ std::string savePng(SDL_Renderer* r, const std::string& path) {
         return "cannot write " + path + " (" + ec.message() + ")";
     }
     return "";
-}
-
-Overlay overlayFor(const Engine& e, const DeviceInput& in, const VirtualPad& pad) {
-    Overlay ov;
-    ov.pad = &pad;
-    if (in.pointerHeld()) {
-        GameObject* at = e.uiObjectAt(in.pressStart());
-        if (at && at->button && at->button->interactable && e.uiObjectAt(in.pointer()) == at)
-            ov.pressedButton = at->serial;
-    } else if (in.mouseInside()) {
-        GameObject* at = e.uiObjectAt(in.mouse());
-        if (at && at->button && at->button->interactable) ov.hoverButton = at->serial;
-    }
-    ov.tiltAlpha = in.indicatorAlpha();
-    if (const GameObject* place = e.find("tiltLevel"); place && place->isUI) {
-        ov.tiltAt = place->position().xy();
-        if (place->image) ov.tiltSide = place->image->size.x;
-    }
-    ov.acceleration = in.acceleration();
-    ov.shaking = in.shaking();
-    return ov;
-}
-
-// The overlay as it changes the picture, with where the on-screen controls stand.
-ScreenExtras extrasOf(const Overlay& ov, const Engine& e) {
-    ScreenExtras x;
-    x.pressedButton = ov.pressedButton;
-    x.hoverButton = ov.hoverButton;
-    x.tiltAlpha = ov.tiltAlpha;
-    x.acceleration = ov.acceleration;
-    x.shaking = ov.shaking;
-    if (ov.pad)
-        for (const PadControl& c : VirtualPad::controlsOf(e))
-            x.controls.push_back({c.serial, ov.pad->held(c.serial), ov.pad->knob(c.serial)});
-    return x;
-}
-
-bool sameViewport(const Viewport& a, const Viewport& b) {
-    return a.scale == b.scale && a.ox == b.ox && a.oy == b.oy && a.outW == b.outW &&
-           a.outH == b.outH && a.logical == b.logical;
 }
 
 // --screenshot: fixed steps, no window and no sound, drawn by the software renderer so the
@@ -270,18 +165,6 @@ int runScreenshot(Engine& engine, const Options& opts) {
         return 1;
     }
     return 0;
-}
-
-SDL_Renderer* makeRenderer(SDL_Window* w, bool& vsync) {
-    SDL_Renderer* r =
-        SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(w, -1, 0);
-    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    vsync = false;
-    SDL_RendererInfo info;
-    if (r && SDL_GetRendererInfo(r, &info) == 0)
-        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    return r;
 }
 
 void setIcon(SDL_Window* w, Engine& e, Fonts& fonts) {
@@ -417,7 +300,7 @@ class GameWindow {
 
     DeferredAudio* audio_ = nullptr;
     MixerAudio* mixer_ = nullptr;  // once the sound device is open
-    bool mutedNow_ = false;  // all sound off, as the mixer has it
+    bool mutedNow_ = false;        // all sound off, as the mixer has it
     Vec2 logical_;
     Viewport vp_;
     float dpp_ = 1;
