@@ -214,7 +214,7 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
 }
 
 bool DeviceInput::hasSensor() const {
-    if (sensor_) return true;
+    if (sensor_ || outerRead_) return true;
     for (auto& [id, c] : controllers_)
         if (SDL_GameControllerIsSensorEnabled(c, SDL_SENSOR_ACCEL)) return true;
     return false;
@@ -226,6 +226,12 @@ Vec3 DeviceInput::sensorReading(bool& have) {
     if (sensor_ && SDL_SensorGetData(sensor_, d, 3) == 0) {
         have = true;
         return accelerationInG(d, SDL_GetDisplayOrientation(0));
+    }
+    SDL_DisplayOrientation screen = SDL_ORIENTATION_PORTRAIT;
+    outerRead_ = outer_ && outer_(d, screen);
+    if (outerRead_) {
+        have = true;
+        return accelerationInG(d, screen);
     }
     for (auto& [id, c] : controllers_)
         if (SDL_GameControllerIsSensorEnabled(c, SDL_SENSOR_ACCEL) &&
@@ -299,7 +305,8 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     bool jump = key(SDL_SCANCODE_SPACE);
     bool fire = key(SDL_SCANCODE_LCTRL) || key(SDL_SCANCODE_RETURN) || key(SDL_SCANCODE_KP_ENTER);
     tappedScans_.clear();
-    for (auto& [id, c] : controllers_) {
+    for (auto& held : controllers_) {
+        SDL_GameController* c = held.second;  // clang 14 (the browser build's) captures no binding
         auto axis = [&](SDL_GameControllerAxis a) {
             float x = float(SDL_GameControllerGetAxis(c, a)) / 32767.f;
             return std::fabs(x) < 0.2f ? 0.f : std::clamp(x, -1.f, 1.f);

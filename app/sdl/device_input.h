@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +36,10 @@ class DeviceInput {
     // Looking for game controllers takes a millisecond or two, so the window does it once
     // its first frame is shown.
     void openControllers();
+    // A motion sensor SDL does not see (the browser's): fills m/s² in SDL's axes and the
+    // screen's orientation, or returns false while it has no reading.
+    using OuterSensor = std::function<bool(float ms2[3], SDL_DisplayOrientation& screen)>;
+    void setOuterSensor(OuterSensor read) { outer_ = std::move(read); }
     DeviceInput(const DeviceInput&) = delete;
     DeviceInput& operator=(const DeviceInput&) = delete;
 
@@ -104,6 +109,8 @@ class DeviceInput {
 
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     SDL_Sensor* sensor_ = nullptr;
+    OuterSensor outer_;
+    bool outerRead_ = false;  // the outer sensor gave a reading in the last frame
     bool sensors_ = false, controllersOn_ = false;
 };
 
