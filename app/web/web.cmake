@@ -1,5 +1,17 @@
 # The browser build (emcmake; scripts/web): the same game and command line, compiled to
-# WebAssembly. Under Node the program runs headless with the host's files in view.
+# WebAssembly. On the page it plays in the canvas; under Node it runs headless with the
+# host's files in view. BUILD/site/ is what a web host serves.
+find_package(SDL2 REQUIRED)
+find_package(SDL2_image REQUIRED)
+find_package(SDL2_mixer REQUIRED)
+# HarfBuzz names a threads library; the browser build has no threads (emscripten's libc
+# stands in), so it is an empty one rather than -pthread, which would need shared memory.
+if(NOT TARGET Threads::Threads)
+  add_library(Threads::Threads INTERFACE IMPORTED)
+endif()
+find_package(SDL2_ttf REQUIRED)
+find_package(PNG REQUIRED)  # FreeType's, for the colour emoji font
+find_package(ZLIB REQUIRED)
 
 # The scenes and assets are packed into starpath.data at /starpath, where the program looks.
 target_compile_definitions(starpath_app PRIVATE STARPATH_DATA_DIR="/starpath")
@@ -11,16 +23,66 @@ foreach(lib starpath_engine starpath_frame starpath_drag starpath_platform starp
   target_compile_options(${lib} PRIVATE ${STARPATH_WEB_FLAGS})
 endforeach()
 
-add_executable(starpath app/main.cpp app/no_window.cpp)
-target_compile_options(starpath PRIVATE ${STARPATH_WEB_FLAGS})
-target_link_libraries(starpath PRIVATE starpath_app)
-target_link_options(starpath PRIVATE
+# The desktop's front end but its window, which the page's main loop takes the place of.
+file(GLOB WEB_FRONT_SOURCES CONFIGURE_DEPENDS app/sdl/*.cpp)
+list(FILTER WEB_FRONT_SOURCES EXCLUDE REGEX ".*/window\\.cpp$")
+add_library(starpath_web_front OBJECT ${WEB_FRONT_SOURCES} app/web/linked.cpp)
+target_compile_options(starpath_web_front PRIVATE ${STARPATH_WEB_FLAGS})
+target_link_libraries(starpath_web_front PUBLIC starpath_app SDL2::SDL2-static
+  SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static SDL2_ttf::SDL2_ttf-static
+  PNG::PNG ZLIB::ZLIB)
+
+set(STARPATH_WEB_LINK
   ${STARPATH_WEB_FLAGS}
   -sENVIRONMENT=web,node
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
   -lnodefs.js
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/app/web/pre.js"
+  # SDL's audio and timers call these from emscripten's library, which leaves them out
+  # unless asked (a file, as their names start with $).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library-funcs.json
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/app/web/pre.js")
+
+add_executable(starpath app/main.cpp app/web/window.cpp app/web/lasting_file.cpp)
+target_compile_options(starpath PRIVATE ${STARPATH_WEB_FLAGS})
+target_link_libraries(starpath PRIVATE starpath_web_front)
+# The fonts sit where the front end opens them on Debian.
+set(STARPATH_WEB_DATA
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/starpath/scenes"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/starpath/assets")
+foreach(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+             /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+             /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
+  list(APPEND STARPATH_WEB_DATA "SHELL:--preload-file ${font}@${font}")
+endforeach()
+target_link_options(starpath PRIVATE ${STARPATH_WEB_LINK} ${STARPATH_WEB_DATA})
 set_property(TARGET starpath APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js)
+
+# The site's icons are the desktop's, drawn by the same tool, run under Node.
+add_executable(starpath_icon app/tools/icon.cpp)
+target_compile_options(starpath_icon PRIVATE ${STARPATH_WEB_FLAGS})
+target_link_libraries(starpath_icon PRIVATE starpath_web_front)
+target_link_options(starpath_icon PRIVATE ${STARPATH_WEB_LINK})
+set(WEB_ICON_SIZES 192 512)
+set(WEB_ICON_FILES)
+foreach(n ${WEB_ICON_SIZES})
+  list(APPEND WEB_ICON_FILES ${CMAKE_BINARY_DIR}/icons/${n}.png)
+endforeach()
+add_custom_command(OUTPUT ${WEB_ICON_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+  COMMAND node ${CMAKE_SOURCE_DIR}/app/web/node-run.js $<TARGET_FILE:starpath_icon>
+          ${CMAKE_SOURCE_DIR}/assets app-icon ${CMAKE_BINARY_DIR}/icons ${WEB_ICON_SIZES}
+  DEPENDS starpath_icon ${CMAKE_SOURCE_DIR}/assets/pictures/app.json
+  COMMENT "Drawing the site's icons")
+
+# The site: our page, the program, its data, the icons, the manifest and the worker that
+# keeps one version's files for offline play.
+cmake_path(GET CMAKE_BINARY_DIR PARENT_PATH WEB_BUILD_DIR)
+file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/site/*)
+add_custom_target(starpath_site ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/app/web/site
+          -DGAME=${CMAKE_BINARY_DIR} -DSITE=${WEB_BUILD_DIR}/site
+          -P ${CMAKE_SOURCE_DIR}/app/web/site.cmake
+  DEPENDS starpath ${WEB_ICON_FILES} ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/app/web/site.cmake
+  COMMENT "Putting the site together"
+  VERBATIM)

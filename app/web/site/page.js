@@ -1,0 +1,236 @@
+// The page around the game: the loading display with its progress, the message for what
+// keeps the game from starting, the first touch (sound, full screen, landscape, the motion
+// sensor's permission), the motion readings the game takes, and the offline worker.
+// The game finds what it needs in Module: 'motion', 'firstFrameShown', 'storageFull',
+// 'orientationWanted', 'gameEnded'.
+(function () {
+  'use strict';
+  var $ = function (id) { return document.getElementById(id); };
+  var lastLine = '';  // the game's last line, shown under a message when it stopped
+  var failed = false;
+  // Made now, so the sensor's listeners have it; the rest is filled in once the files came.
+  var Module = window.Module = {motion: null};
+
+  // One icon and one short line in place of the game; the detail goes to the console.
+  function fail(icon, line, detail) {
+    if (failed) return;
+    failed = true;
+    $('loading').hidden = true;
+    $('canvas').hidden = true;
+    $('message-icon').textContent = icon;
+    $('message-line').textContent = line;
+    $('message-detail').textContent = detail || '';
+    $('message').hidden = false;
+    console.error('starpath: ' + line + (detail ? ' (' + detail + ')' : ''));
+  }
+  function notice(line) {
+    $('notice').textContent = line;
+    $('notice').hidden = false;
+  }
+
+  function hasWebGL() {
+    try {
+      var c = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext &&
+                (c.getContext('webgl') || c.getContext('experimental-webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // ?scene=14&mute is the command line --scene 14 --mute.
+  function argumentsOf(search) {
+    var args = [];
+    new URLSearchParams(search).forEach(function (value, key) {
+      args.push('--' + key);
+      if (value !== '') args.push(value);
+    });
+    return args;
+  }
+
+  // The whole file with its progress, checked against the size and digest of this build.
+  function fetchChecked(name, want, onProgress) {
+    return fetch(name).then(function (res) {
+      if (!res.ok) throw {missing: name, detail: res.status + ' ' + res.statusText};
+      if (!res.body || !res.body.getReader) return res.arrayBuffer();
+      var reader = res.body.getReader(), parts = [], got = 0;
+      function pump() {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            var all = new Uint8Array(got), at = 0;
+            parts.forEach(function (p) { all.set(p, at); at += p.length; });
+            return all.buffer;
+          }
+          parts.push(r.value);
+          got += r.value.length;
+          onProgress(got);
+          return pump();
+        });
+      }
+      return pump();
+    }, function (e) {
+      throw {missing: name, detail: String(e)};
+    }).then(function (buf) {
+      if (buf.byteLength !== want.size)
+        throw {damaged: name, detail: buf.byteLength + ' bytes, ' + want.size + ' expected'};
+      if (!(window.crypto && crypto.subtle)) return buf;
+      return crypto.subtle.digest('SHA-256', buf).then(function (d) {
+        var hex = Array.prototype.map.call(new Uint8Array(d), function (b) {
+          return ('0' + b.toString(16)).slice(-2);
+        }).join('');
+        if (hex !== want.sha256) throw {damaged: name, detail: 'its contents differ'};
+        return buf;
+      });
+    });
+  }
+
+  function fileTrouble(e) {
+    if (e && e.missing) fail('📦', 'A game file is missing: ' + e.missing, e.detail);
+    else if (e && e.damaged) fail('📦', 'A game file is damaged: ' + e.damaged, e.detail);
+    else fail('⚠️', 'The game could not start.', String(e && e.message || e));
+  }
+
+  // The first touch: browsers keep sound, full screen and the motion sensor locked until
+  // the player does something. Tried again on each touch until the sound runs.
+  var motionAsked = false;
+  function unlock(event) {
+    var sdl = Module['SDL2'];
+    var ctx = sdl && sdl.audioContext;
+    if (ctx && ctx.state !== 'running' && ctx.resume) ctx.resume();
+    var touch = event.type === 'touchend' || event.pointerType === 'touch';
+    if (touch && !document.fullscreenElement && document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen({navigationUI: 'hide'}).then(lockOrientation,
+                                                                             function () {});
+    }
+    if (!motionAsked) {
+      motionAsked = true;
+      askMotion();
+    }
+    if (ctx && ctx.state === 'running') {
+      ['pointerup', 'touchend', 'keydown'].forEach(function (t) {
+        document.removeEventListener(t, unlock, true);
+      });
+    }
+  }
+  ['pointerup', 'touchend', 'keydown'].forEach(function (t) {
+    document.addEventListener(t, unlock, true);
+  });
+
+  var wantedOrientation = 'landscape';
+  function lockOrientation() {
+    if (screen.orientation && screen.orientation.lock)
+      screen.orientation.lock(wantedOrientation).catch(function () {});
+  }
+
+  // The sensor: the device's push against gravity in m/s², in the device's axes (the game
+  // turns them to the screen). devicemotion where it has gravity in it, else worked out
+  // from deviceorientation's angles. Nothing is set while no reading came: the keys and
+  // the mouse stand in then.
+  var G = 9.80665, fromMotion = false;
+  function onMotion(e) {
+    var a = e.accelerationIncludingGravity;
+    if (!a || a.x === null || a.y === null || a.z === null) return;
+    fromMotion = true;
+    Module['motion'] = [a.x, a.y, a.z];
+  }
+  function onOrientation(e) {
+    if (fromMotion || e.beta === null || e.gamma === null) return;
+    var b = e.beta * Math.PI / 180, g = e.gamma * Math.PI / 180;
+    Module['motion'] = [-G * Math.cos(b) * Math.sin(g), G * Math.sin(b),
+                        G * Math.cos(b) * Math.cos(g)];
+  }
+  function listenMotion() {
+    window.addEventListener('devicemotion', onMotion);
+    window.addEventListener('deviceorientation', onOrientation);
+  }
+  // Some browsers need the player's permission, asked during a touch.
+  function askMotion() {
+    var ask = window.DeviceMotionEvent && DeviceMotionEvent.requestPermission;
+    if (typeof ask !== 'function') return;
+    DeviceMotionEvent.requestPermission().then(function (answer) {
+      if (answer === 'granted') listenMotion();
+      else console.log('starpath: motion sensor refused; the arrow keys tilt instead');
+    }, function () {});
+  }
+  if (!(window.DeviceMotionEvent && typeof DeviceMotionEvent.requestPermission === 'function'))
+    listenMotion();
+
+  function start(build) {
+    var data = build.files['starpath.data'], wasm = build.files['starpath.wasm'];
+    var total = data.size + wasm.size, got = {data: 0, wasm: 0};
+    function progress() {
+      $('progress').value = (got.data + got.wasm) / total;
+    }
+    return Promise.all([
+      fetchChecked('starpath.data', data, function (n) { got.data = n; progress(); }),
+      fetchChecked('starpath.wasm', wasm, function (n) { got.wasm = n; progress(); }),
+    ]).then(function (files) {
+      Object.assign(Module, {
+        arguments: argumentsOf(location.search),
+        canvas: $('canvas'),
+        wasmBinary: files[1],
+        getPreloadedPackage: function (name) {
+          return name.indexOf('starpath.data') >= 0 ? files[0] : null;
+        },
+        locateFile: function (name) { return name; },
+        print: function (line) {
+          lastLine = line;
+          console.log(line);
+        },
+        printErr: function (line) {
+          lastLine = line;
+          console.warn(line);
+        },
+        onAbort: function (what) {
+          fail('⚠️', 'The game stopped.', String(what));
+        },
+        onExit: function (code) {
+          if (code !== 0) fail('📦', 'A game file is missing or damaged.', lastLine);
+        },
+        firstFrameShown: function () {
+          $('loading').hidden = true;
+          console.log('starpath: first frame shown');
+        },
+        storageFull: function () {
+          notice('💾 The browser\u2019s storage is full: progress is not being saved.');
+        },
+        orientationWanted: function (way) {
+          wantedOrientation = way;
+          if (document.fullscreenElement) lockOrientation();
+        },
+        gameEnded: function () {
+          fail('👋', 'See you soon!');
+        },
+        setStatus: function () {},
+      });
+      var script = document.createElement('script');
+      script.src = 'starpath.js';
+      script.onerror = function () { fail('📦', 'A game file is missing: starpath.js'); };
+      document.body.appendChild(script);
+    });
+  }
+
+  window.addEventListener('error', function (e) {
+    if (!failed && e.message) console.log('starpath: page error: ' + e.message);
+  });
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('🧩', 'This browser cannot run the game (no WebAssembly).');
+    return;
+  }
+  if (!hasWebGL()) {
+    fail('🖼️', 'This browser cannot draw the game (no WebGL).');
+    return;
+  }
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.log('starpath: no offline play here (' + e.message + ')');
+    });
+  }
+  fetch('build.json', {cache: 'no-cache'}).then(function (res) {
+    if (!res.ok) throw {missing: 'build.json', detail: res.status + ' ' + res.statusText};
+    return res.json().catch(function (e) { throw {damaged: 'build.json', detail: String(e)}; });
+  }, function (e) {
+    throw {missing: 'build.json', detail: String(e)};
+  }).then(start).catch(fileTrouble);
+})();

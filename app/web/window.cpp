@@ -1,0 +1,296 @@
+// The browser front end: the page's canvas runs the engine's frame loop, one step for each
+// frame the browser draws, with the desktop window's drawing, sound and input. The page
+// (app/web/site/) shows the loading, unlocks the sound and reads the motion sensor; this side
+// reads what it left in Module. The browser gives no threads here, so what the desktop
+// makes on other cores is made on the spot.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/sdl/device_input.h"
+#include "app/sdl/fonts.h"
+#include "app/sdl/mixer.h"
+#include "app/sdl/presence.h"
+#include "app/sdl/renderer.h"
+#include "app/sdl/scene_view.h"
+#include "app/sdl/textures.h"
+#include "app/session.h"
+#include "app/web/lasting_file.h"
+#include "media/draw_list.h"
+#include "media/frame_change.h"
+#include "media/virtual_pad.h"
+
+namespace sp {
+
+namespace {
+
+using namespace sp::front;
+
+// clang-format off
+// The device's push against gravity in m/s², device axes (as SDL's sensors read it), left
+// by the page's motion listeners once a real reading came; 0 while there is none.
+EM_JS(int, pageMotion, (float* out), {
+    var m = Module['motion'];
+    if (!m) return 0;
+    HEAPF32[(out >> 2) + 0] = m[0];
+    HEAPF32[(out >> 2) + 1] = m[1];
+    HEAPF32[(out >> 2) + 2] = m[2];
+    return 1;
+});
+
+// How far the screen is turned from the device's natural way up, in degrees.
+EM_JS(int, pageScreenAngle, (), {
+    var o = screen.orientation;
+    var a = o && typeof o.angle === 'number' ? o.angle : (window.orientation || 0);
+    return ((a % 360) + 360) % 360;
+});
+
+EM_JS(void, pageSay, (const char* what, const char* line), {
+    var f = Module[UTF8ToString(what)];
+    if (f) f(UTF8ToString(line));
+});
+// clang-format on
+
+bool readPageMotion(float ms2[3], SDL_DisplayOrientation& screen) {
+    if (!pageMotion(ms2)) return false;
+    switch (pageScreenAngle()) {
+        case 90:
+            screen = SDL_ORIENTATION_LANDSCAPE;
+            break;
+        case 180:
+            screen = SDL_ORIENTATION_PORTRAIT_FLIPPED;
+            break;
+        case 270:
+            screen = SDL_ORIENTATION_LANDSCAPE_FLIPPED;
+            break;
+        default:
+            screen = SDL_ORIENTATION_PORTRAIT;
+            break;
+    }
+    return true;
+}
+
+class PageGame {
+  public:
+    explicit PageGame(const Options& opts) : opts_(opts) {}
+    int open();  // 0, or the exit code once the reason is said
+    void frame();
+
+  private:
+    Viewport viewport() const {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        return Viewport::fit(ow, oh, logical_);
+    }
+    float devicePerPoint() const {
+        int ow = 0, oh = 0, pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        SDL_GetWindowSize(window_, &pw, &ph);
+        return pw > 0 ? float(ow) / float(pw) : 1.f;
+    }
+    void followPause();
+    void followAudio();
+    void followOrientation();
+    void firstFrameShown();
+    void present();
+    void say(const std::string& l) { engine_->console().error(l); }
+
+    Options opts_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Fonts> fonts_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Textures> tex_;
+    std::unique_ptr<Renderer> painter_;
+    std::unique_ptr<DeviceInput> input_;
+    VirtualPad pad_;
+    SceneMark mark_;
+    LastFrame shown_;
+    Viewport shownVp_;
+    int builtSeen_ = -1;
+    Presence presence_;
+    MixerAudio* mixer_ = nullptr;
+    bool mutedNow_ = false;
+    Vec2 logical_;
+    Viewport vp_;
+    float dpp_ = 1;
+    bool paused_ = false, redraw_ = true, ended_ = false;
+    long drawn_ = 0;
+    double freq_ = 0;
+    Uint64 last_ = 0;
+    float dt_ = 0;
+};
+
+int PageGame::open() {
+    // The store's file is put back from the page's storage before the store opens it.
+    Options withStore = opts_;
+    if (withStore.prefsPath.empty()) withStore.prefsPath = PrefsStore::defaultPath();
+    std::string kept = web::keepFileOnPage(withStore.prefsPath);
+    engine_ = makeEngine(withStore);
+    if (!kept.empty()) engine_->console().write(kept);
+    if (!engine_->startupError().empty()) return 1;
+    if (std::string m = missingStartScene(opts_, *engine_); !m.empty()) {
+        std::fprintf(stderr, "starpath: %s\n", m.c_str());
+        return 2;
+    }
+    if (!engine_->loadScene(opts_.scene).empty()) return 1;
+    auto sayError = [this](const std::string& l) { say(l); };
+    fonts_ = std::make_unique<Fonts>(sayError);
+
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // and the mouse is finger 0, once
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "starpath: cannot draw on the page (%s)\n", SDL_GetError());
+        return 1;
+    }
+    logical_ = logicalSize(*engine_);
+    engine_->setScreenSize(logical_);
+    // The canvas's size is the page's (its style fills the page); SDL follows it.
+    window_ = SDL_CreateWindow("Starpath", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               int(logical_.x), int(logical_.y),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    bool vsync = false;
+    if (window_) renderer_ = makeRenderer(window_, vsync);
+    if (!renderer_) {
+        std::fprintf(stderr, "starpath: cannot draw on the page (%s)\n", SDL_GetError());
+        return 1;
+    }
+    engine_->setAllSoundOff(opts_.mute);
+    mutedNow_ = opts_.mute;
+    tex_ = std::make_unique<Textures>(renderer_, engine_->assets(), *fonts_, sayError, nullptr);
+    painter_ = std::make_unique<Renderer>(renderer_, *tex_);
+    input_ = std::make_unique<DeviceInput>();
+    input_->setOuterSensor(readPageMotion);
+    freq_ = double(SDL_GetPerformanceFrequency());
+    last_ = SDL_GetPerformanceCounter();
+    return 0;
+}
+
+void PageGame::followPause() {
+    // A tab out of sight pauses the game, as a phone sending the app away does; a page in
+    // sight plays whether or not it has the focus.
+    bool nowPaused = !presence_.visible();
+    if (nowPaused == paused_) return;
+    paused_ = nowPaused;
+    redraw_ = true;
+    if (paused_) input_->releaseAll();
+    if (mixer_) mixer_->pauseAll(paused_);
+    engine_->setAppPaused(paused_);
+    last_ = SDL_GetPerformanceCounter();  // time away is not game time
+}
+
+void PageGame::followAudio() {
+    // M turns all sound off and on; a speaker button in the scene may turn it on.
+    if (input_->takeMuteToggle()) engine_->setAllSoundOff(!engine_->allSoundOff());
+    if (mixer_ && engine_->allSoundOff() != mutedNow_) {
+        mutedNow_ = engine_->allSoundOff();
+        mixer_->setMasterMute(mutedNow_);
+    }
+}
+
+void PageGame::followOrientation() {
+    Vec2 want = logicalSize(*engine_);
+    if (want == logical_) return;
+    logical_ = want;
+    engine_->setScreenSize(logical_);
+    pageSay("orientationWanted", logical_.y > logical_.x ? "portrait" : "landscape");
+    vp_ = viewport();
+}
+
+// The sound opens once the first frame is up. The browser holds it silent until the first
+// touch (the page resumes it then): the mixer is not asked for samples meanwhile, so the
+// cover's music and its first instruction wait, and play from their start once unlocked.
+void PageGame::firstFrameShown() {
+    tex_->uploadWaiting();
+    input_->openControllers();
+    std::string why;
+    auto mixer = MixerAudio::open(
+        engine_->assets(), [this](const std::string& l) { say(l); }, why);
+    if (mixer) {
+        mixer_ = mixer.get();
+        mixer_->setMasterMute(mutedNow_);
+        engine_->setAudio(std::move(mixer));
+    } else {
+        engine_->console().write("sound: " + why + "; the game goes on silent");
+    }
+    pageSay("firstFrameShown", "");
+}
+
+void PageGame::present() {
+    tex_->beginFrame(6);
+    Overlay ov = overlayFor(*engine_, *input_, pad_);
+    DrawList list = buildDrawList(*engine_);
+    // A frame that shows what the canvas already shows is not drawn again.
+    if (redraw_ || !painter_->still() || tex_->built() != builtSeen_ ||
+        !sameViewport(vp_, shownVp_))
+        shown_.forget();
+    redraw_ = false;
+    if (shown_.unchanged(list, extrasOf(ov, *engine_))) return;
+    int built = tex_->built();
+    painter_->draw(list, vp_, ov, dt_);
+    builtSeen_ = tex_->built() == built ? built : -1;
+    shownVp_ = vp_;
+    SDL_RenderPresent(renderer_);
+    if (++drawn_ == 1) firstFrameShown();
+}
+
+void PageGame::frame() {
+    if (ended_) return;
+    vp_ = viewport();
+    dpp_ = devicePerPoint();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) {
+            tex_->dropAll();
+            redraw_ = true;
+        }
+        if (e.type == SDL_WINDOWEVENT) redraw_ = true;
+        presence_.handle(e);
+        input_->handle(e, vp_, dpp_);
+    }
+    followPause();
+    followAudio();
+    Uint64 now = SDL_GetPerformanceCounter();
+    dt_ = float(double(now - last_) / freq_);
+    last_ = now;
+    if (paused_) return;
+    engine_->setInput(input_->frame(pad_, VirtualPad::controlsOf(*engine_), dt_));
+    engine_->tick(dt_);
+    input_->setSceneReadsTilt(engine_->input().accelerationRead());
+    if (engine_->quitRequested()) {
+        // A page cannot close itself: the game says goodbye and the page shows it.
+        ended_ = true;
+        pageSay("gameEnded", "");
+        return;
+    }
+    followOrientation();
+    if (mark_.changed(*engine_)) {
+        tex_->sceneChanged();
+        tex_->beginFrame(1 << 20);
+        std::vector<Textures::Want> shown, rest;
+        wantsOf(*engine_, vp_, shown, rest);
+        tex_->prepare(shown);
+    }
+    present();
+}
+
+}  // namespace
+
+int runWindowed(const Options& opts) {
+    if (!opts.runFile.empty() || !opts.screenshot.empty()) {
+        std::fprintf(stderr, "starpath: the page plays, it runs no scenario; --headless does\n");
+        return 2;
+    }
+    // Lives as long as the page: the browser calls its frames after main has returned.
+    static PageGame game(opts);
+    if (int failed = game.open()) return failed;
+    emscripten_set_main_loop_arg([](void* g) { static_cast<PageGame*>(g)->frame(); }, &game, 0,
+                                 true);
+    return 0;
+}
+
+}  // namespace sp
