@@ -38,16 +38,20 @@ EM_JS(void, pageStoredBytes, (const char* key, unsigned char* out), {
     for (var i = 0; i < s.length; ++i) HEAPU8[out + i] = s.charCodeAt(i) & 255;
 });
 
-// 1 once stored; 0 when the storage is full or refused.
+// 1 once stored; 0 when the storage is full or refused. The page is told when it fills and
+// when it takes the file again.
 EM_JS(int, pageStore, (const char* key, const unsigned char* bytes, int n), {
     var parts = [];
     for (var i = 0; i < n; i += 8192)
         parts.push(String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(n, i + 8192))));
     try {
         localStorage.setItem(UTF8ToString(key), parts.join(""));
+        if (Module['storageWasFull'] && Module['storageSaved']) Module['storageSaved']();
+        Module['storageWasFull'] = false;
         return 1;
     } catch (e) {
-        if (Module['storageFull']) Module['storageFull']();
+        if (!Module['storageWasFull'] && Module['storageFull']) Module['storageFull']();
+        Module['storageWasFull'] = true;
         return 0;
     }
 });

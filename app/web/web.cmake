@@ -46,14 +46,16 @@ set(STARPATH_WEB_LINK
 add_executable(starpath app/main.cpp app/web/window.cpp app/web/lasting_file.cpp)
 target_compile_options(starpath PRIVATE ${STARPATH_WEB_FLAGS})
 target_link_libraries(starpath PRIVATE starpath_web_front)
-# The fonts sit where the front end opens them on Debian.
+# The fonts go in the data too, under /starpath/fonts; on the page pre.js links them where
+# the front end opens them on Debian (under Node the host's own are there).
 set(STARPATH_WEB_DATA
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/starpath/scenes"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/starpath/assets")
 foreach(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
              /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
              /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
-  list(APPEND STARPATH_WEB_DATA "SHELL:--preload-file ${font}@${font}")
+  get_filename_component(name ${font} NAME)
+  list(APPEND STARPATH_WEB_DATA "SHELL:--preload-file ${font}@/starpath/fonts/${name}")
 endforeach()
 target_link_options(starpath PRIVATE ${STARPATH_WEB_LINK} ${STARPATH_WEB_DATA})
 set_property(TARGET starpath APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js)

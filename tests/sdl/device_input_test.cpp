@@ -10,8 +10,8 @@ namespace sp::test {
 namespace {
 
 using front::DeviceInput;
-using front::VirtualPad;
 using front::Viewport;
+using front::VirtualPad;
 
 SDL_Event mouse(Uint32 type, int x, int y) {
     SDL_Event e{};
@@ -300,6 +300,37 @@ TEST(DeviceInput, TheEngineTellsWhetherTheTiltWasReadSinceTheLastFrame) {
     EXPECT_TRUE(input.accelerationRead());
     input.update(RawInput{});  // the same input again still starts a new frame
     EXPECT_FALSE(input.accelerationRead());
+}
+
+// The browser's sensor comes from outside SDL: the keys stand in until it has a reading,
+// then it tilts as a device's own, turned to the screen.
+TEST(DeviceInput, AnOuterSensorTiltsOnceItReadsAndTheKeysStandInUntilThen) {
+    DeviceInput in;
+    VirtualPad pad;
+    bool reading = false;
+    SDL_DisplayOrientation screen = SDL_ORIENTATION_PORTRAIT;
+    // Held upright, the push that holds it up is along the device's own y.
+    in.setOuterSensor([&](float ms2[3], SDL_DisplayOrientation& s) {
+        ms2[0] = 0, ms2[1] = SDL_STANDARD_GRAVITY, ms2[2] = 0;
+        s = screen;
+        return reading;
+    });
+    RawInput raw = in.frame(pad, {}, 1.f / 60);
+    if (raw.accelerometer) GTEST_SKIP() << "a real sensor on this machine reads first";
+    EXPECT_EQ(raw.acceleration, (Vec3{0, 0, -1})) << "flat, as with no sensor";
+
+    reading = true;
+    raw = in.frame(pad, {}, 1.f / 60);
+    EXPECT_TRUE(raw.accelerometer);
+    EXPECT_NEAR(raw.acceleration.y, -1, 1e-5) << "upright in portrait: down the screen";
+    EXPECT_NEAR(raw.acceleration.x, 0, 1e-5);
+    screen = SDL_ORIENTATION_LANDSCAPE;
+    raw = in.frame(pad, {}, 1.f / 60);
+    EXPECT_NEAR(raw.acceleration.x, 1, 1e-5) << "the same hold, the screen turned: sideways";
+    EXPECT_NEAR(raw.acceleration.y, 0, 1e-5);
+
+    reading = false;
+    EXPECT_FALSE(in.frame(pad, {}, 1.f / 60).accelerometer) << "a sensor gone is no sensor";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // keeps the game from starting, the first touch (sound, full screen, landscape, the motion
 // sensor's permission), the motion readings the game takes, and the offline worker.
 // The game finds what it needs in Module: 'motion', 'firstFrameShown', 'storageFull',
-// 'orientationWanted', 'gameEnded'.
+// 'storageSaved', 'orientationWanted', 'gameEnded'.
 (function () {
   'use strict';
   var $ = function (id) { return document.getElementById(id); };
@@ -11,16 +11,20 @@
   // Made now, so the sensor's listeners have it; the rest is filled in once the files came.
   var Module = window.Module = {motion: null};
 
-  // One icon and one short line in place of the game; the detail goes to the console.
-  function fail(icon, line, detail) {
-    if (failed) return;
-    failed = true;
+  // One icon and one short line in place of the game.
+  function show(icon, line, detail) {
     $('loading').hidden = true;
     $('canvas').hidden = true;
     $('message-icon').textContent = icon;
     $('message-line').textContent = line;
     $('message-detail').textContent = detail || '';
     $('message').hidden = false;
+  }
+  // What keeps the game from starting or going on; the detail goes to the console too.
+  function fail(icon, line, detail) {
+    if (failed) return;
+    failed = true;
+    show(icon, line, detail);
     console.error('starpath: ' + line + (detail ? ' (' + detail + ')' : ''));
   }
   function notice(line) {
@@ -97,7 +101,7 @@
     var sdl = Module['SDL2'];
     var ctx = sdl && sdl.audioContext;
     if (ctx && ctx.state !== 'running' && ctx.resume) ctx.resume();
-    var touch = event.type === 'touchend' || event.pointerType === 'touch';
+    var touch = event.type === 'touchend';  // the touch's end is what lets a page go full screen
     if (touch && !document.fullscreenElement && document.documentElement.requestFullscreen) {
       document.documentElement.requestFullscreen({navigationUI: 'hide'}).then(lockOrientation,
                                                                              function () {});
@@ -194,12 +198,18 @@
         storageFull: function () {
           notice('💾 The browser\u2019s storage is full: progress is not being saved.');
         },
+        storageSaved: function () {
+          $('notice').hidden = true;
+        },
         orientationWanted: function (way) {
           wantedOrientation = way;
           if (document.fullscreenElement) lockOrientation();
         },
+        // A page cannot close itself: the goodbye stays until a tap starts again.
         gameEnded: function () {
-          fail('👋', 'See you soon!');
+          show('👋', 'See you soon!');
+          console.log('starpath: the game has ended');
+          $('message').addEventListener('click', function () { location.reload(); });
         },
         setStatus: function () {},
       });
@@ -223,7 +233,11 @@
     return;
   }
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(function (e) {
+    // Asked for a newer version at every start: a found one is fetched whole in the
+    // background and takes over at the next start.
+    navigator.serviceWorker.register('sw.js').then(function (reg) {
+      return reg.update();
+    }).catch(function (e) {
       console.log('starpath: no offline play here (' + e.message + ')');
     });
   }
