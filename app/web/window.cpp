@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ namespace sp {
 namespace {
 
 using namespace sp::front;
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr double kEarly = 0.002;  // a frame this much early still steps (the browser's jitter)
 
 // clang-format off
 // The device's push against gravity in m/s², device axes (as SDL's sensors read it), left
@@ -91,6 +95,9 @@ class PageGame {
         SDL_GetWindowSize(window_, &pw, &ph);
         return pw > 0 ? float(ow) / float(pw) : 1.f;
     }
+    // A tab sent away stops the browser's frames at once, so its pause is taken when it
+    // happens, not at a next frame that only comes once the tab is back.
+    static int watchWindow(void* self, SDL_Event* e);
     void followPause();
     void followAudio();
     void followOrientation();
@@ -121,6 +128,7 @@ class PageGame {
     long drawn_ = 0;
     double freq_ = 0;
     Uint64 last_ = 0;
+    double due_ = 0;  // seconds on the counter when the next step is due
     float dt_ = 0;
 };
 
@@ -167,7 +175,17 @@ int PageGame::open() {
     input_->setOuterSensor(readPageMotion);
     freq_ = double(SDL_GetPerformanceFrequency());
     last_ = SDL_GetPerformanceCounter();
+    SDL_AddEventWatch(watchWindow, this);
     return 0;
+}
+
+int PageGame::watchWindow(void* self, SDL_Event* e) {
+    auto* game = static_cast<PageGame*>(self);
+    if (e->type == SDL_WINDOWEVENT) {
+        game->presence_.handle(*e);
+        game->followPause();
+    }
+    return 1;
 }
 
 void PageGame::followPause() {
@@ -254,7 +272,12 @@ void PageGame::frame() {
     }
     followPause();
     followAudio();
+    // At most 60 steps a second, as on the desktop (rules count frames): a faster screen's
+    // extra frames are let go, a slower one's steps are as long as its frames.
     Uint64 now = SDL_GetPerformanceCounter();
+    double t = double(now) / freq_;
+    if (t < due_ - kEarly) return;
+    due_ = std::max(due_ + kStep, t + kStep - kEarly);
     dt_ = float(double(now - last_) / freq_);
     last_ = now;
     if (paused_) return;
