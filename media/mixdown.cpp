@@ -33,6 +33,13 @@ float Limiter::process(float x) {
     return std::clamp(out * gain_, -kCeiling, kCeiling);  // rounding never lifts it past
 }
 
+Samples toClip(const std::vector<float>& samples) {
+    auto pcm = std::make_shared<std::vector<std::int16_t>>(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        (*pcm)[i] = std::int16_t(std::clamp(std::lround(samples[i] * kPcmScale), -32768L, 32767L));
+    return pcm;
+}
+
 Mixdown::Mixdown(int outRate) : limiter_(outRate), step_(double(kRate) / double(outRate)) {}
 
 void Mixdown::play(int ch, Samples clip, bool loop, float volume) {
@@ -52,8 +59,9 @@ void Mixdown::render(float* out, std::size_t n) {
     std::fill(out, out + n, 0.f);
     for (auto it = voices_.begin(); it != voices_.end();) {
         Voice& v = it->second;
-        const std::vector<float>& s = *v.clip;
+        const std::vector<std::int16_t>& s = *v.clip;
         double len = double(s.size());
+        const float gain = v.volume / kPcmScale;
         bool ended = false;
         for (std::size_t i = 0; i < n; ++i) {
             if (v.pos >= len) {
@@ -66,8 +74,9 @@ void Mixdown::render(float* out, std::size_t n) {
             // Linear between neighbours: the device may run at another rate than the clips.
             auto k = std::size_t(v.pos);
             float f = float(v.pos - double(k));
-            float next = k + 1 < s.size() ? s[k + 1] : (v.loop ? s[0] : 0.f);
-            out[i] += v.volume * (s[k] + (next - s[k]) * f);
+            float here = float(s[k]);
+            float next = k + 1 < s.size() ? float(s[k + 1]) : (v.loop ? float(s[0]) : 0.f);
+            out[i] += gain * (here + (next - here) * f);
             v.pos += step_;
         }
         if (!v.loop && v.pos >= len) ended = true;

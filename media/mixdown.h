@@ -4,6 +4,7 @@
 // the mixer feeds the sound device from it, and the headless audio check mixes every
 // scenario's sound through it the same way.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -14,7 +15,11 @@
 
 namespace sp::sfx {
 
-using Samples = std::shared_ptr<const std::vector<float>>;  // mono, at kRate
+// A clip as the mix reads it: 16-bit mono at kRate, half the memory of the float samples
+// it was made from, which is all a 16-bit device hears anyway.
+using Samples = std::shared_ptr<const std::vector<std::int16_t>>;
+constexpr float kPcmScale = 32768.f;  // a power of two: 0.25 is held exactly
+Samples toClip(const std::vector<float>& samples);
 
 // A look-ahead peak limiter: the mix comes out a few milliseconds late, so the gain can
 // come down smoothly before a loud moment instead of flattening its first peaks, and it

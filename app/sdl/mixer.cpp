@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -49,13 +50,15 @@ const MixerLibrary& mix() {
 MixerAudio::MixerAudio(const AssetCatalog& catalog,
                        std::function<void(const std::string&)> sayError, int rate, int channels)
     : catalog_(catalog),
-      sayError_(std::move(sayError)),
       deviceChannels_(std::max(1, channels)),
-      mix_(rate) {}
+      mix_(rate),
+      store_([this](const std::string& name, std::vector<float>& out,
+                    const std::atomic<bool>& cancel) { return make(name, out, cancel); },
+             std::move(sayError)) {}
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
                                              std::function<void(const std::string&)> sayError,
-                                             std::string& why, const std::atomic<bool>* cancel) {
+                                             std::string& why) {
     if (!mix().why.empty()) {
         why = mix().why;
         return nullptr;
@@ -74,7 +77,6 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
     Uint16 format = AUDIO_S16SYS;
     mix().QuerySpec(&rate, &format, &channels);
     std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError), rate, channels));
-    m->synthesiseAll(cancel);
     // The whole sound goes through the game's own mix: SDL_mixer's channels, which would
     // add up and clip, stay unused.
     mix().HookMusic(&MixerAudio::feed, m.get());
@@ -85,6 +87,11 @@ MixerAudio::~MixerAudio() {
     mix().HookMusic(nullptr, nullptr);  // waits for a callback under way
     mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+double MixerAudio::now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void MixerAudio::feed(void* self, std::uint8_t* stream, int len) {
@@ -105,66 +112,21 @@ void MixerAudio::feed(void* self, std::uint8_t* stream, int len) {
     }
 }
 
-// Every described sound, made on all cores at once: start-up waits only for the longest.
-void MixerAudio::synthesiseAll(const std::atomic<bool>* cancel) {
-    std::vector<std::pair<std::string, const nlohmann::json*>> todo;
-    for (auto& [name, desc] : catalog_.sounds()) todo.push_back({name, &desc});
-    std::vector<std::vector<float>> samples(todo.size());
-    std::vector<std::string> problems(todo.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < todo.size();) {
-            if (cancel && *cancel) {
-                problems[i] = "the game closed first";
-                continue;
-            }
-            problems[i] = sfx::synthesise(*todo[i].second, samples[i], catalog_.dir(), cancel);
-        }
-    };
-    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-    if (cancel && *cancel) return;
-    for (std::size_t i = 0; i < todo.size(); ++i)
-        load(todo[i].first, problems[i], std::move(samples[i]));
-}
-
-void MixerAudio::load(const std::string& name, std::string problem, std::vector<float> samples) {
-    if (!problem.empty() && said_.insert(name).second)
-        sayError_("sound '" + name + "': " + problem + "; it stays silent");
-    clips_[name] =
-        problem.empty() ? std::make_shared<const std::vector<float>>(std::move(samples)) : nullptr;
-}
-
-sfx::Samples MixerAudio::clip(const std::string& name) {
-    auto it = clips_.find(name);
-    if (it != clips_.end()) return it->second;
-    std::vector<float> samples;
-    std::string problem;
-    if (name.find('/') != std::string::npos) {
-        // A WAV file of its own under assets/, read once.
-        std::string why = AssetCatalog::checkPath(name);
-        std::string path = (std::filesystem::path(catalog_.dir()) / name).string();
-        std::ifstream in;
-        if (why.empty()) in.open(path, std::ios::binary);
-        if (!why.empty()) {
-            problem = why;
-        } else if (!in) {
-            problem = "cannot read " + path;
-        } else {
-            std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-            if (std::string bad = sfx::readWav(file, samples); !bad.empty())
-                problem = path + ": " + bad;
-        }
-    } else if (const nlohmann::json* desc = catalog_.sound(name)) {
-        problem = sfx::synthesise(*desc, samples, catalog_.dir());
-    } else {
-        problem = "not described in assets/sounds";
+std::string MixerAudio::make(const std::string& name, std::vector<float>& out,
+                             const std::atomic<bool>& cancel) const {
+    if (name.find('/') == std::string::npos) {
+        const nlohmann::json* desc = catalog_.sound(name);
+        if (!desc) return "not described in assets/sounds";
+        return sfx::synthesise(*desc, out, catalog_.dir(), &cancel);
     }
-    load(name, problem, std::move(samples));
-    return clips_[name];
+    std::string why = AssetCatalog::checkPath(name);
+    if (!why.empty()) return why;
+    std::string path = (std::filesystem::path(catalog_.dir()) / name).string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + path;
+    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    if (std::string bad = sfx::readWav(file, out); !bad.empty()) return path + ": " + bad;
+    return "";
 }
 
 int MixerAudio::openChannel() {
@@ -181,6 +143,7 @@ int MixerAudio::openChannel() {
 
 void MixerAudio::closeChannel(int ch) {
     if (!channels_.count(ch)) return;
+    channels_[ch].waiting.reset();
     {
         std::lock_guard<std::mutex> hold(lock_);
         mix_.stop(ch);
@@ -197,18 +160,45 @@ void MixerAudio::applyVolume(int ch) {
     mix_.setVolume(ch, v);
 }
 
-void MixerAudio::play(int ch, const std::string& name, bool loop, bool mute, float volume) {
-    if (!channels_.count(ch)) return;
-    channels_[ch].mute = mute;
-    channels_[ch].volume = volume;
-    sfx::Samples c = clip(name);
-    float v = mute ? 0.f : std::clamp(volume, 0.f, 1.f);
+void MixerAudio::start(int ch, const sfx::Samples& clip, bool loop) {
+    const Channel& c = channels_[ch];
+    float v = c.mute ? 0.f : std::clamp(c.volume, 0.f, 1.f);
     std::lock_guard<std::mutex> hold(lock_);
-    mix_.play(ch, std::move(c), loop, v);
+    mix_.play(ch, clip, loop, v);
+}
+
+void MixerAudio::play(int ch, const std::string& name, bool loop, bool mute, float volume) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end()) return;
+    Channel& c = it->second;
+    c.mute = mute;
+    c.volume = volume;
+    c.waiting.reset();
+    sfx::Samples clip;
+    if (store_.get(name, clip) == sfx::ClipStore::State::Making)
+        c.waiting = Waiting{name, loop, now()};
+    // Cuts off what the source played, whether its new clip is there or not.
+    start(ch, clip, loop);
+}
+
+void MixerAudio::poll() {
+    double t = now();
+    for (auto& [ch, c] : channels_) {
+        if (!c.waiting) continue;
+        // A loop waits as long as its clip takes; a one-shot only a moment.
+        bool late = !c.waiting->loop && t - c.waiting->since > kLateOneShot;
+        sfx::Samples clip;
+        auto state = store_.get(c.waiting->clip, clip);
+        if (state == sfx::ClipStore::State::Making && !late) continue;
+        if (state == sfx::ClipStore::State::Ready && !late) start(ch, clip, c.waiting->loop);
+        c.waiting.reset();
+    }
 }
 
 void MixerAudio::stop(int ch) {
-    if (!channels_.count(ch)) return;
+    auto it = channels_.find(ch);
+    if (it == channels_.end()) return;
+    it->second.waiting.reset();
     std::lock_guard<std::mutex> hold(lock_);
     mix_.stop(ch);
 }
@@ -222,7 +212,9 @@ void MixerAudio::setMute(int ch, bool mute) {
 }
 
 bool MixerAudio::isPlaying(int ch) const {
-    if (!channels_.count(ch)) return false;
+    auto it = channels_.find(ch);
+    if (it == channels_.end()) return false;
+    if (it->second.waiting) return true;
     std::lock_guard<std::mutex> hold(lock_);
     return mix_.playing(ch);
 }

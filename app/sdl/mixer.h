@@ -1,33 +1,42 @@
 #pragma once
 // Sound through the SDL_mixer device, mixed by the game itself (media/mixdown.h): one voice
 // per audio source, so playing on a source cuts off only that source and each source mutes
-// on its own, and the sum is limited so nothing clips. Clips are synthesised from their
-// descriptions when the mixer opens.
+// on its own, and the sum is limited so nothing clips. Clips are made from their
+// descriptions when a scene names them (media/clip_store.h); a source told to play one not
+// made yet starts it once it is there (a one-shot only if that is soon: late is worse than
+// silent).
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "media/clip_store.h"
 #include "media/mixdown.h"
 
 namespace sp::front {
 
 class MixerAudio : public AudioBackend {
   public:
-    // The mixer, or null when there is no audio device (why says what happened). Making the
-    // clips stops early, leaving the rest silent, once cancel turns true.
+    static constexpr double kLateOneShot = 0.3;  // seconds a one-shot may wait for its clip
+
+    // The mixer, or null when there is no audio device (why says what happened).
     static std::unique_ptr<MixerAudio> open(const AssetCatalog& catalog,
                                             std::function<void(const std::string&)> sayError,
-                                            std::string& why,
-                                            const std::atomic<bool>* cancel = nullptr);
+                                            std::string& why);
+    // Closes the device at once: what it still held is not played out.
     ~MixerAudio() override;
+
+    // The clips the scene can play (media/scene_sounds.h): made now, the others let go.
+    void want(const std::vector<std::string>& names) { store_.want(names); }
+    // On the game thread, once a frame: starts what waited for its clip.
+    void poll();
 
     int openChannel() override;
     void closeChannel(int ch) override;
@@ -40,36 +49,43 @@ class MixerAudio : public AudioBackend {
     void setMasterMute(bool m);
     bool masterMute() const { return masterMute_; }
     void pauseAll(bool paused);
-    int clipCount() const { return int(clips_.size()); }
+    sfx::ClipStore& clips() { return store_; }
 
   private:
     MixerAudio(const AssetCatalog& catalog, std::function<void(const std::string&)> sayError,
                int rate, int channels);
-    sfx::Samples clip(const std::string& name);
-    void synthesiseAll(const std::atomic<bool>* cancel);
-    void load(const std::string& name, std::string problem, std::vector<float> samples);
+    // Makes one clip (on a worker of the store): a WAV file of its own under assets/, or
+    // one described in assets/sounds.
+    std::string make(const std::string& name, std::vector<float>& out,
+                     const std::atomic<bool>& cancel) const;
+    void start(int ch, const sfx::Samples& clip, bool loop);
     void applyVolume(int ch);
+    static double now();
     // The device's callback: the mix, limited, in the device's 16-bit frames.
     static void feed(void* self, std::uint8_t* stream, int len);
 
+    struct Waiting {
+        std::string clip;
+        bool loop = false;
+        double since = 0;
+    };
     struct Channel {
         bool mute = false;
         float volume = 1;
+        std::optional<Waiting> waiting;  // told to play a clip not made yet
     };
     const AssetCatalog& catalog_;
-    std::function<void(const std::string&)> sayError_;
-    std::map<std::string, sfx::Samples> clips_;  // null: said once, stays silent
     std::map<int, Channel> channels_;
     std::vector<int> free_;
     int next_ = 0;
     bool masterMute_ = false;
-    std::set<std::string> said_;
     int deviceChannels_;
     // What the device's thread reads: guarded by lock_.
     mutable std::mutex lock_;
     sfx::Mixdown mix_;
     bool paused_ = false;
     std::vector<float> block_;
+    sfx::ClipStore store_;  // last: its workers stop before what they read goes
 };
 
 }  // namespace sp::front

@@ -27,6 +27,7 @@
 #include "app/session.h"
 #include "media/draw_list.h"
 #include "media/frame_change.h"
+#include "media/scene_sounds.h"
 #include "media/virtual_pad.h"
 
 namespace sp {
@@ -401,7 +402,8 @@ int GameWindow::open() {
         [&catalog](DeferredAudio::Say say, std::string& why,
                    const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
             quietSoundLibrary();
-            return MixerAudio::open(catalog, std::move(say), why, &cancelled);
+            (void)cancelled;  // opening the device is quick: the clips are made later
+            return MixerAudio::open(catalog, std::move(say), why);
         });
     audio_ = deferred.get();
     engine_->setAudio(std::move(deferred));
@@ -486,7 +488,9 @@ void GameWindow::followAudio() {
         mutedNow_ = engine_->allSoundOff();
         mixer_->setMasterMute(mutedNow_);
         mixer_->pauseAll(paused_);
+        mixer_->want(sfx::soundsOf(*engine_));
     }
+    if (mixer_) mixer_->poll();
     // M turns all sound off and on; a speaker button in the scene may turn it on.
     if (input_->takeMuteToggle()) engine_->setAllSoundOff(!engine_->allSoundOff());
     if (engine_->allSoundOff() != mutedNow_ && mixer_) {
@@ -546,6 +550,7 @@ void GameWindow::step() {
         tex_->prepare(now);
         // Made on the other cores once this frame is shown, not while it is drawn.
         laterWants_ = std::move(rest);
+        if (mixer_) mixer_->want(sfx::soundsOf(*engine_));
     }
     later_->takeReady(*tex_);
 }

@@ -62,7 +62,7 @@ TEST_P(MixPeak, NothingClipsAndNoWinIsAwaitedInSilence) {
         const nlohmann::json* d = engine.assets().sound(name);
         EXPECT_TRUE(d) << name;
         if (d && sfx::synthesise(*d, s, o.assetsDir).empty())
-            it->second = std::make_shared<const std::vector<float>>(std::move(s));
+            it->second = sfx::toClip(s);
         return it->second;
     };
     sfx::MixPeaks peaks = sfx::mixTrace(traced.events(), clip);
@@ -92,9 +92,10 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, MixPeak, ::testing::ValuesIn(scenarioNames()
 // the loud part has ended.
 TEST(Limiter, HoldsTheCeilingAndRecovers) {
     sfx::Mixdown mix;
-    auto tone = std::make_shared<std::vector<float>>(sfx::kRate / 2);
-    for (std::size_t i = 0; i < tone->size(); ++i)
-        (*tone)[i] = 0.89f * std::sin(6.2831853f * 440.f * float(i) / sfx::kRate);
+    std::vector<float> samples(sfx::kRate / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.89f * std::sin(6.2831853f * 440.f * float(i) / sfx::kRate);
+    sfx::Samples tone = sfx::toClip(samples);
     mix.play(0, tone, false, 1);
     mix.play(1, tone, false, 1);  // the same tone twice: a sum of 1.78
     std::vector<float> out(sfx::kRate / 2);
@@ -127,8 +128,8 @@ TEST(Limiter, HoldsTheCeilingAndRecovers) {
 // limiter's look-ahead).
 TEST(Mixdown, VoicesCutStopAndMuteOnTheirOwn) {
     sfx::Mixdown mix;
-    auto level = std::make_shared<std::vector<float>>(100, 0.25f);
-    auto shortOne = std::make_shared<std::vector<float>>(100, 0.25f);
+    auto level = sfx::toClip(std::vector<float>(100, 0.25f));
+    auto shortOne = sfx::toClip(std::vector<float>(100, 0.25f));
     mix.play(0, level, true, 1);
     mix.play(1, level, true, 1);
     std::vector<float> out(1000);

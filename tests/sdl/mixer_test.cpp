@@ -26,17 +26,40 @@ class Mixer : public ::testing::Test {
     std::unique_ptr<MixerAudio> mixer;
 };
 
-TEST_F(Mixer, ClipsAreMadeAtOpeningAndABrokenOneIsSaidOnce) {
+TEST_F(Mixer, ClipsAreMadeWhenWantedAndABrokenOneIsSaidOnce) {
     ASSERT_TRUE(mixer);
-    EXPECT_EQ(mixer->clipCount(), 3);
+    EXPECT_EQ(mixer->clips().held(), 0u) << "nothing is made before a scene names it";
+    mixer->want({"loop", "beep", "broken"});
+    mixer->clips().waitIdle();
+    EXPECT_EQ(mixer->clips().held(), 2u);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("sound 'broken': unknown kind 'kazoo'"), std::string::npos) << said[0];
     int ch = mixer->openChannel();
     mixer->play(ch, "broken", false, false, 1);
+    EXPECT_FALSE(mixer->isPlaying(ch));
     mixer->play(ch, "nothing", false, false, 1);
+    mixer->clips().waitIdle();
+    mixer->poll();
+    EXPECT_FALSE(mixer->isPlaying(ch));
     mixer->play(ch, "nothing", false, false, 1);
     EXPECT_FALSE(mixer->isPlaying(ch));
     EXPECT_EQ(said.size(), 2u);
+    // The next scene names one of them: the other is let go.
+    mixer->want({"beep"});
+    EXPECT_EQ(mixer->clips().held(), 1u);
+}
+
+TEST_F(Mixer, ALoopToldToPlayBeforeItsClipIsMadeStartsOnceItIs) {
+    ASSERT_TRUE(mixer);
+    int ch = mixer->openChannel();
+    mixer->play(ch, "loop", true, false, 1);
+    EXPECT_TRUE(mixer->isPlaying(ch));
+    mixer->clips().waitIdle();
+    mixer->poll();
+    EXPECT_TRUE(mixer->isPlaying(ch));
+    EXPECT_EQ(mixer->clips().held(), 1u);
+    mixer->stop(ch);
+    EXPECT_FALSE(mixer->isPlaying(ch));
 }
 
 TEST_F(Mixer, EachSourceHasItsOwnChannel) {

@@ -1,0 +1,117 @@
+// Clips made when a scene names them: in its order, a played one first, a few at a time,
+// let go when the next scene does not name them, a broken one said once.
+#include "media/clip_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace sp::sfx {
+namespace {
+
+// A maker that writes down what it made and how many it was making at once; "bad" fails,
+// and each clip waits until the gate opens.
+struct Recorder {
+    std::mutex lock;
+    std::vector<std::string> made;
+    int busy = 0, mostAtOnce = 0;
+    std::atomic<bool> open{true};
+    void waitBusy() {  // until a worker is on a clip
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (busy > 0) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ClipStore::Make make() {
+        return [this](const std::string& name, std::vector<float>& out,
+                      const std::atomic<bool>& cancel) -> std::string {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                mostAtOnce = std::max(mostAtOnce, ++busy);
+            }
+            while (!open && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::lock_guard<std::mutex> hold(lock);
+            --busy;
+            made.push_back(name);
+            if (name == "bad") return "no such kind";
+            out.assign(100, 0.5f);
+            return "";
+        };
+    }
+};
+
+TEST(ClipStore, MakesWhatTheSceneNamesInItsOrderAFewAtATime) {
+    Recorder r;
+    std::vector<std::string> said;
+    ClipStore store(
+        r.make(), [&](const std::string& l) { said.push_back(l); }, 2);
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) names.push_back("clip" + std::to_string(i));
+    names.push_back("bad");
+    store.want(names);
+    store.waitIdle();
+    EXPECT_EQ(store.held(), 12u);
+    EXPECT_EQ(store.heldBytes(), 12u * 100 * sizeof(std::int16_t)) << "16-bit, not float";
+    EXPECT_LE(r.mostAtOnce, 2) << "one clip per worker";
+    Samples clip;
+    ASSERT_EQ(store.get("clip3", clip), ClipStore::State::Ready);
+    EXPECT_EQ((*clip)[0], 16384);
+    // The broken one is said once and never tried again.
+    EXPECT_EQ(store.get("bad", clip), ClipStore::State::Silent);
+    store.want(names);
+    store.waitIdle();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "sound 'bad': no such kind; it stays silent");
+    EXPECT_EQ(std::count(r.made.begin(), r.made.end(), "bad"), 1);
+    EXPECT_EQ(r.made.size(), 13u) << "what is held is not made again";
+    // The next scene names two of them: the rest go.
+    store.want({"clip1", "clip12"});
+    EXPECT_EQ(store.held(), 1u);
+    store.waitIdle();
+    EXPECT_EQ(store.held(), 2u);
+}
+
+TEST(ClipStore, APlayedClipGoesAheadAndOneTheSceneDroppedIsNotKept) {
+    Recorder r;
+    r.open = false;
+    ClipStore store(
+        r.make(), [](const std::string&) {}, 1);
+    store.want({"a", "b", "c", "d"});
+    r.waitBusy();  // on "a"
+    Samples clip;
+    EXPECT_EQ(store.get("c", clip), ClipStore::State::Making);
+    EXPECT_FALSE(clip);
+    r.open = true;
+    store.waitIdle();
+    EXPECT_EQ(r.made, (std::vector<std::string>{"a", "c", "b", "d"}));
+    // A scene left while its clip was being made: it is not kept.
+    r.open = false;
+    store.want({"e"});
+    r.waitBusy();
+    store.want({"a"});
+    r.open = true;
+    store.waitIdle();
+    EXPECT_EQ(store.held(), 1u);
+    EXPECT_EQ(store.get("e", clip), ClipStore::State::Making) << "asked again, made again";
+}
+
+TEST(ClipStore, ClosingDoesNotWaitForWhatIsBeingMade) {
+    Recorder r;
+    r.open = false;  // would never finish by itself: without the cancel this never ends
+    {
+        ClipStore store(
+            r.make(), [](const std::string&) {}, 1);
+        store.want({"a", "b", "c"});
+        r.waitBusy();
+    }
+    EXPECT_EQ(r.made, std::vector<std::string>{"a"}) << "the queue is dropped, not made";
+}
+
+}  // namespace
+}  // namespace sp::sfx
