@@ -30,6 +30,7 @@ using nlohmann::json;
 
 constexpr float kFrame = 0.02f;  // exactly one fixed step per tick
 constexpr double kTarget = 1.10;  // the engine's frame over the bare world's, on every scene
+constexpr double kTouchingTarget = 1.05;  // thousands of bodies in contact: the step is all
 
 // Kicks the bouncing ball back to life when it slows, as both worlds do alike.
 constexpr float kKickBelow = 1.0f;
@@ -94,13 +95,15 @@ SceneDesc platformsScene() {
     return d;
 }
 
-// A pyramid of 300 unit boxes (24 at the base) on a wide floor.
-SceneDesc stackScene() {
+// A pyramid of unit boxes on a wide floor, the top row left short to make the count:
+// 300 boxes have 24 at the base.
+SceneDesc stackScene(int boxes = 300) {
     SceneDesc d;
-    d.statics.push_back({0, -0.5f, 60, 1});
-    const int base = 24;
+    int base = 1;
+    while (base * (base + 1) / 2 < boxes) ++base;
+    d.statics.push_back({0, -0.5f, base * 1.1f + 10, 1});
     for (int row = 0; row < base; ++row)
-        for (int i = 0; i < base - row; ++i)
+        for (int i = 0; i < base - row && int(d.boxes.size()) < boxes; ++i)
             d.boxes.push_back({(i - (base - row - 1) * 0.5f) * 1.02f, 0.5f + row * 1.0f, 1, 1});
     return d;
 }
@@ -294,12 +297,30 @@ void StackAsleep_Bare(benchmark::State& s) { Stack_Bare(s, false); }
 void StackAwake_Engine(benchmark::State& s) { Stack_Engine(s, true); }
 void StackAwake_Bare(benchmark::State& s) { Stack_Bare(s, true); }
 
+// ---- 1,000 and 3,000 boxes all in contact, kept awake: the contact callback's cost ----
+
+void Touching_Engine(benchmark::State& state) {
+    auto e = makeEngine(stackScene(int(state.range(0))), true, state);
+    for (int i = 0; i < 50; ++i) e->tick(kFrame);
+    for (auto _ : state) e->tick(kFrame);
+    state.counters["bodies"] = double(e->physics().bodyCount());
+}
+
+void Touching_Bare(benchmark::State& state) {
+    BareWorld w(stackScene(int(state.range(0))), true);
+    for (int i = 0; i < 50; ++i) w.frame();
+    for (auto _ : state) w.frame();
+    state.counters["bodies"] = double(w.world.GetBodyCount());
+}
+
 BENCHMARK(Platforms_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Platforms_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StackAsleep_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StackAsleep_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StackAwake_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StackAwake_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Touching_Engine)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Touching_Bare)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // ---- the target ratios: engine and bare frames in alternating rounds ----
 
@@ -345,12 +366,15 @@ bool printTargetRatios(int rounds) {
         SceneDesc scene;
         bool stir;
         int settle;
+        double target;
     };
-    const Case cases[] = {{"Platforms", platformsScene(), false, 100},
-                          {"StackAsleep", stackScene(), false, framesToSettle()},
-                          {"StackAwake", stackScene(), true, framesToSettle()}};
+    const Case cases[] = {{"Platforms", platformsScene(), false, 100, kTarget},
+                          {"StackAsleep", stackScene(), false, framesToSettle(), kTarget},
+                          {"StackAwake", stackScene(), true, framesToSettle(), kTarget},
+                          {"Touching1000", stackScene(1000), true, 50, kTouchingTarget},
+                          {"Touching3000", stackScene(3000), true, 50, kTouchingTarget}};
     std::printf("\nengine / bare Box2D, CPU time per frame, %d alternating rounds of ~2 ms "
-                "(median); target <= %.2f\n", rounds, kTarget);
+                "(median)\n", rounds);
     bool ok = true;
     for (const Case& c : cases) {
         std::string err;
@@ -366,8 +390,9 @@ bool printTargetRatios(int rounds) {
             w.frame();
         }
         const double r = pairedRatio([&] { e->tick(kFrame); }, [&] { w.frame(); }, rounds);
-        std::printf("  %-12s ratio %5.2f  %s\n", c.name, r, r <= kTarget ? "ok" : "OVER");
-        ok = ok && r <= kTarget;
+        std::printf("  %-12s ratio %5.2f  (target <= %.2f) %s\n", c.name, r, c.target,
+                    r <= c.target ? "ok" : "OVER");
+        ok = ok && r <= c.target;
     }
     return ok;
 }

@@ -219,6 +219,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
         }
     }
     int liveBodies = 0;
+    int oneWays = 0;  // live one-way colliders: with none, a contact needs no look at all
 
     explicit Impl(Vec2 gravity) : world(toB2(gravity)) { world.SetContactListener(this); }
     ~Impl() override { world.SetContactListener(nullptr); }
@@ -329,8 +330,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     }
 
     // Box2D asks this of every touching contact on every step: only a pair with one
-    // one-way side can be passing through, so the others cost no lookup.
+    // one-way side can be passing through, so the others cost no lookup, and a world
+    // without one-way colliders none at all.
     void PreSolve(b2Contact* c, const b2Manifold*) override {
+        if (oneWays == 0) return;
         const ColliderId x = idOf(c->GetFixtureA()), y = idOf(c->GetFixtureB());
         if (colliders[x].def.oneWay == colliders[y].def.oneWay) return;
         auto it = pairs.find(keyOf(x, y));
@@ -556,6 +559,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
     if (!b) return;
     for (ColliderId c : b->colliders) {
         w.dropPairsOf(c, false);  // their events would name dead colliders
+        if (w.colliders[c].alive && w.colliders[c].def.oneWay) --w.oneWays;
         w.colliders[c].alive = false;
         Impl::setMember(w.triggers, c, false);
         w.colliders[c].f = nullptr;
@@ -578,6 +582,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ShapeDef& def, std::ui
     c.userData = userData;
     c.enabled = def.enabled;
     c.alive = true;
+    w.oneWays += def.oneWay;
     Impl::setMember(w.triggers, id, def.trigger);
     w.colliders.push_back(std::move(c));
     b->colliders.push_back(id);
@@ -596,6 +601,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     if (!c) return;
     w.dropPairsOf(id, false);
     w.destroyFixture(id);
+    w.oneWays -= c->def.oneWay;
     c->alive = false;
     Impl::setMember(w.triggers, id, false);
     Impl::Body& b = w.bodies[c->body];
@@ -612,6 +618,7 @@ void PhysicsWorld::replaceShape(ColliderId id, const ShapeDef& def) {
     const bool wasTrigger = c->def.trigger;
     Impl::setMember(w.triggers, id, def.trigger);
     const bool enabled = c->enabled;
+    w.oneWays += int(def.oneWay) - int(c->def.oneWay);
     c->def = def;
     c->def.enabled = enabled;  // owned by setColliderEnabled
     if (!c->f) return;
