@@ -9,6 +9,13 @@
 
 namespace sp::gfx {
 
+// The version of the drawing code, part of every cached picture's key: bump it with any
+// change that draws a picture differently, so no cache keeps the old pixels. The test that
+// draws the reference pictures (tests/fixtures/drawing/reference.json) fails while the
+// checksum beside it is not what they draw to.
+constexpr int kDrawingVersion = 1;
+constexpr std::uint64_t kDrawingChecksum = 0xe1db64accdff0841ull;
+
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     bool operator==(const Rgba&) const = default;

@@ -50,18 +50,6 @@ std::uint64_t checksum(const std::uint8_t* p, std::size_t n) {
     return h ^ (h >> 31);
 }
 
-// A new build may draw differently: its files never meet the old ones.
-std::uint64_t programStamp() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return 0;
-    auto size = fs::file_size(exe, ec);
-    // A wide integer in some libraries (the browser build's counts in 128 bits).
-    auto time = static_cast<long long>(fs::last_write_time(exe, ec).time_since_epoch().count());
-    std::string id = exe.string() + "|" + std::to_string(size) + "|" + std::to_string(time);
-    return fnv(id.data(), id.size());
-}
-
 bool writeAll(int fd, const void* data, std::size_t n) {
     auto* p = static_cast<const char*>(data);
     while (n > 0) {
@@ -124,8 +112,11 @@ int openOwnFolder(const std::string& dir, std::string& why) {
 
 }  // namespace
 
-PictureCache::PictureCache(std::string dir, std::function<void(const std::string&)> say)
-    : dir_(std::move(dir)), stamp_(programStamp()), say_(std::move(say)) {
+PictureCache::PictureCache(std::string dir, std::function<void(const std::string&)> say,
+                           std::string glyphs)
+    : dir_(std::move(dir)),
+      drawnWith_("v" + std::to_string(gfx::kDrawingVersion) + "|" + glyphs),
+      say_(std::move(say)) {
     if (dir_.empty()) return;
     std::string why;
     dirFd_ = openOwnFolder(dir_, why);
@@ -146,6 +137,21 @@ void PictureCache::sayOnce(const std::string& line) {
     said_ = true;
 }
 
+std::string PictureCache::fontStamp(const std::vector<std::string>& paths) {
+    std::string out;
+    for (const std::string& p : paths) {
+        std::error_code ec;
+        auto size = fs::file_size(p, ec);
+        // A wide integer in some libraries (the browser build's counts in 128 bits).
+        auto time =
+            ec ? 0LL
+               : static_cast<long long>(fs::last_write_time(p, ec).time_since_epoch().count());
+        out += p + ":" +
+               (ec ? std::string("-") : std::to_string(size) + "@" + std::to_string(time)) + ";";
+    }
+    return out;
+}
+
 std::string PictureCache::defaultDir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/starpath/pictures";
@@ -156,8 +162,7 @@ std::string PictureCache::defaultDir() {
 
 PictureCache::Key PictureCache::key(const nlohmann::json& desc, int w, int h) const {
     Key k;
-    k.text = std::to_string(stamp_) + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" +
-             desc.dump();
+    k.text = drawnWith_ + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" + desc.dump();
     k.hash = fnv(k.text.data(), k.text.size());
     return k;
 }
@@ -169,7 +174,7 @@ std::string PictureCache::fileName(const Key& key) {
 }
 
 bool PictureCache::load(const Key& key, int w, int h, gfx::Image& img) const {
-    if (dirFd_ < 0 || stamp_ == 0 || w < 1 || h < 1) return false;
+    if (dirFd_ < 0 || w < 1 || h < 1) return false;
     const std::string name = fileName(key);
     // Never through a link, and never blocking on a FIFO planted at the name.
     int fd = ::openat(dirFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -203,7 +208,7 @@ bool PictureCache::load(const Key& key, int w, int h, gfx::Image& img) const {
 }
 
 void PictureCache::store(const Key& key, const gfx::Image& img) {
-    if (dirFd_ < 0 || stamp_ == 0 || img.empty() || key.text.size() > kMaxKeyText) return;
+    if (dirFd_ < 0 || img.empty() || key.text.size() > kMaxKeyText) return;
     std::lock_guard<std::mutex> one(storeLock_);
     // Written beside and renamed, so a reader never meets half a file. The temporary name
     // is made afresh: whatever sits there (a link planted to overwrite its target, a file

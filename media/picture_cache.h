@@ -1,6 +1,7 @@
 #pragma once
-// Drawn pictures kept on disk between runs, keyed by their description, their size and the
-// program that drew them, so a start or a scene change reads pixels instead of drawing them.
+// Drawn pictures kept on disk between runs, keyed by their description, their size, the
+// drawing code's version and the glyphs' fonts, so a start or a scene change reads pixels
+// instead of drawing them, and a new build that draws alike keeps them.
 // Nothing in the folder is trusted: it must be one the game made for itself (not a link,
 // only its owner may enter), entries are created afresh and never through a link, and each
 // carries the key it was made for and a checksum of its pixels. An entry that does not
@@ -10,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "media/picture.h"
 
@@ -18,7 +20,11 @@ namespace sp::front {
 class PictureCache {
   public:
     // dir "" turns the cache off. say: where the one line about an unusable cache goes.
-    PictureCache(std::string dir, std::function<void(const std::string&)> say);
+    // glyphs: what else the pictures are drawn with (the fonts, as fontStamp gives them).
+    PictureCache(std::string dir, std::function<void(const std::string&)> say,
+                 std::string glyphs = "");
+    // The files' paths, sizes and times: a font updated draws its glyphs anew.
+    static std::string fontStamp(const std::vector<std::string>& paths);
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -45,8 +51,8 @@ class PictureCache {
   private:
     void sayOnce(const std::string& line);
     std::string dir_;
-    int dirFd_ = -1;           // every entry is opened relative to the folder checked at start
-    std::uint64_t stamp_ = 0;  // which build of the program drew them
+    int dirFd_ = -1;         // every entry is opened relative to the folder checked at start
+    std::string drawnWith_;  // the drawing code's version and the glyphs
     std::function<void(const std::string&)> say_;
     std::mutex storeLock_;  // one writer at a time: each has the one temporary name
     std::mutex sayLock_;
