@@ -2,6 +2,10 @@
 // playing its sounds and feeding it the player's input. It adds no rule of the game.
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +40,20 @@ namespace {
 
 using namespace sp::front;
 
+// Pictures are drawn on many threads: each would keep an allocator arena of its own, and
+// what a scene's pictures used stays counted against the game once they are uploaded.
+// Two arenas, and the free pages handed back once a scene's pictures are in.
+void fewArenas() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+void giveBackFreed() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // In the window a new scene waits only for the pictures it shows at once; the ones it may
 // show later are made on other cores meanwhile and taken in when they are ready (one
 // needed before that is made on the spot, as any other).
@@ -55,8 +73,10 @@ class LaterPictures {
         });
     }
     void takeReady(Textures& tex) {
-        if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             tex.adopt(job_.get());
+            giveBackFreed();
+        }
     }
 
   private:
@@ -334,7 +354,9 @@ int GameWindow::open() {
         if (!missing.empty() || !e->loadScene(opts_.scene).empty()) return {};
         auto say = [&con = e->console()](const std::string& l) { con.error(l); };
         auto fonts = std::make_unique<Fonts>(say);
-        auto cache = std::make_unique<PictureCache>(PictureCache::defaultDir(), say);
+        auto cache = std::make_unique<PictureCache>(
+            PictureCache::defaultDir(), say,
+            PictureCache::fontStamp({Fonts::kEmojiPath, Fonts::kSansPath, Fonts::kBoldPath}));
         return {std::move(e), std::move(fonts), std::move(cache)};
     });
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse
@@ -548,6 +570,7 @@ void GameWindow::step() {
         std::vector<Textures::Want> now, rest;
         wantsOf(*engine_, vp_, now, rest);
         tex_->prepare(now);
+        giveBackFreed();
         // Made on the other cores once this frame is shown, not while it is drawn.
         laterWants_ = std::move(rest);
         if (mixer_) mixer_->want(sfx::soundsOf(*engine_));
@@ -571,6 +594,7 @@ void GameWindow::saveScreenshot() {
 void GameWindow::firstFrameShown() {
     if (reportFrames) reportFirstFrameNow();
     tex_->uploadWaiting();
+    giveBackFreed();
     setIcon(window_.get(), *engine_, *fonts_);
     arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
     hand_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
@@ -628,7 +652,10 @@ void GameWindow::pace() {
 }
 
 void GameWindow::close() {
-    if (reportFrames) std::fprintf(stderr, "frames: %ld drawn, %ld played\n", drawn_, frames_);
+    if (reportFrames) {
+        std::fprintf(stderr, "frames: %ld drawn, %ld played\n", drawn_, frames_);
+        std::fprintf(stderr, "pictures: %.1f MB\n", double(tex_->pictureBytes()) / 1048576);
+    }
     cache_->trim(std::uintmax_t(256) << 20);
 }
 
@@ -637,6 +664,7 @@ void GameWindow::close() {
 int runWindowed(const Options& opts) {
     if (!opts.runFile.empty() || !opts.screenshot.empty()) return runOffscreen(opts);
     leaveComposeTableUnread();
+    fewArenas();
     GameWindow window(opts);
     if (int failed = window.open()) return failed;
     while (window.events()) {
