@@ -14,7 +14,7 @@ namespace sp::gfx {
 // draws the reference pictures (tests/fixtures/drawing/reference.json) fails while the
 // checksum beside it is not what they draw to.
 constexpr int kDrawingVersion = 1;
-constexpr std::uint64_t kDrawingChecksum = 0xe1db64accdff0841ull;
+constexpr std::uint64_t kDrawingChecksum = 0x9cb04f1b64e84abdull;
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;

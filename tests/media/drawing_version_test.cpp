@@ -42,8 +42,9 @@ TEST(DrawingVersion, TheReferencePicturesDrawToTheChecksumBesideTheVersion) {
     ASSERT_GE(all.size(), 5u);
     RampGlyphs g;
     std::uint64_t sum = 1469598103934665603ull;
-    // Odd sizes and both ways of scaling: shrunk from the description's canvas and grown.
-    for (auto [w, h] : {std::pair{97, 61}, std::pair{333, 250}}) {
+    // Odd sizes, both ways of scaling (shrunk from the description's canvas and grown), and
+    // one big enough to be drawn in bands.
+    for (auto [w, h] : {std::pair{97, 61}, std::pair{333, 250}, std::pair{1100, 700}}) {
         for (auto& [name, desc] : all.items()) {
             Image img;
             ASSERT_EQ(drawPicture(desc, w, h, &g, img), "") << name;
