@@ -99,8 +99,7 @@ struct Reader : DescReader {
             return;
         }
         if (!(x >= lo && x <= hi && y >= lo && y <= hi))
-            fail(std::string("\"") + key + "\" expects values from " + fmt(lo) + " to " +
-                 fmt(hi));
+            fail(std::string("\"") + key + "\" expects values from " + fmt(lo) + " to " + fmt(hi));
     }
 };
 
@@ -248,7 +247,8 @@ std::string parse(const json& desc, Parsed& out) {
         const json& ls = desc["layers"];
         if (!ls.is_array() || ls.empty()) return "\"layers\" expects a non-empty array of layers";
         // Every layer is drawn over the whole picture: bounded like points, far above any picture.
-        if (ls.size() > 256) return "\"layers\" expects at most 256 layers, got " + std::to_string(ls.size());
+        if (ls.size() > 256)
+            return "\"layers\" expects at most 256 layers, got " + std::to_string(ls.size());
         int i = 0;
         for (auto& lj : ls) {
             r.where = "layer " + std::to_string(i++) + ": ";
@@ -425,15 +425,24 @@ F4 mix(Rgba a, Rgba b, float t, float cover) {
     return premul(m, cover);
 }
 
+// A band of rows of the picture (all of it, or a share drawn on one thread): every pixel
+// is worked out on its own, so a band comes out as those rows of the whole would.
 struct Canvas {
-    int w, h;
+    int w, h;       // the whole picture
+    int top, rows;  // the rows held
     std::vector<F4> px;
-    Canvas(int w_, int h_) : w(w_), h(h_), px(std::size_t(w_) * std::size_t(h_)) {}
+    Canvas(int w_, int h_, int top_, int rows_)
+        : w(w_), h(h_), top(top_), rows(rows_), px(std::size_t(w_) * std::size_t(rows_)) {}
+    F4& at(int x, int y) { return px[std::size_t(y - top) * std::size_t(w) + std::size_t(x)]; }
+    void clipRows(int& y0, int& y1) const {
+        y0 = std::max(y0, top);
+        y1 = std::min(y1, top + rows);
+    }
     void over(int x, int y, F4 s, bool grey, float alpha, bool erase = false) {
         if (s.a <= 0) return;
         if (erase) {
             float k = 1 - std::clamp(s.a * alpha, 0.f, 1.f);
-            F4& d = px[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            F4& d = at(x, y);
             d.r *= k, d.g *= k, d.b *= k, d.a *= k;
             return;
         }
@@ -442,7 +451,7 @@ struct Canvas {
             s.r = s.g = s.b = l;
         }
         s.r *= alpha, s.g *= alpha, s.b *= alpha, s.a *= alpha;
-        F4& d = px[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+        F4& d = at(x, y);
         float k = 1 - s.a;
         d.r = s.r + d.r * k;
         d.g = s.g + d.g * k;
@@ -487,6 +496,7 @@ void drawShape(Canvas& cv, const Layer& L, const Frame& f, float unit) {
     }
     int x0, y0, x1, y1;
     f.bounds(pad, cv.w, cv.h, x0, y0, x1, y1);
+    cv.clipRows(y0, y1);
     Rgba none{0, 0, 0, 0};
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
@@ -529,12 +539,14 @@ F4 samplePremul(const Image& img, float x, float y) {
 
 void drawImage(Canvas& cv, const Layer& L, const Frame& f, const Image& glyph, Rgba colour) {
     if (glyph.empty()) return;
+    int x0, y0, x1, y1;
+    f.bounds(2, cv.w, cv.h, x0, y0, x1, y1);
+    cv.clipRows(y0, y1);
+    if (y0 >= y1) return;  // the glyph is in other rows: not even scaled
     float s = std::min(2 * f.half.x / float(glyph.w), 2 * f.half.y / float(glyph.h));
     int tw = std::max(1, int(std::lround(float(glyph.w) * s)));
     int th = std::max(1, int(std::lround(float(glyph.h) * s)));
     Image fitted = resize(glyph, tw, th);
-    int x0, y0, x1, y1;
-    f.bounds(2, cv.w, cv.h, x0, y0, x1, y1);
     float cr = float(colour.r) / 255.f, cg = float(colour.g) / 255.f, cb = float(colour.b) / 255.f,
           ca = float(colour.a) / 255.f;
     for (int y = y0; y < y1; ++y)
@@ -546,11 +558,11 @@ void drawImage(Canvas& cv, const Layer& L, const Frame& f, const Image& glyph, R
         }
 }
 
-Image toImage(const Canvas& cv) {
-    Image out(cv.w, cv.h);
-    for (int y = 0; y < cv.h; ++y)
+// The band's rows into out (the whole picture's size).
+void toImage(Canvas& cv, Image& out) {
+    for (int y = cv.top; y < cv.top + cv.rows; ++y)
         for (int x = 0; x < cv.w; ++x) {
-            const F4& c = cv.px[std::size_t(y) * std::size_t(cv.w) + std::size_t(x)];
+            const F4& c = cv.at(x, y);
             std::uint8_t* p = out.at(x, y);
             float a = std::clamp(c.a, 0.f, 1.f);
             if (a <= 0) continue;
@@ -559,7 +571,6 @@ Image toImage(const Canvas& cv) {
             p[2] = std::uint8_t(std::lround(std::clamp(c.b / a, 0.f, 1.f) * 255));
             p[3] = std::uint8_t(std::lround(a * 255));
         }
-    return out;
 }
 
 // Weights of a tent filter: bilinear when growing, close to an area average when shrinking.
@@ -615,6 +626,59 @@ Size pictureSize(const nlohmann::json& desc) {
     return p.size;
 }
 
+namespace {
+
+// Rows [y0, y1) of a parsed description into out, one band after another.
+void drawRows(const Parsed& p, int w, int h, GlyphSource* glyphs, Image& out, int y0, int y1) {
+    float ux = float(w) / float(p.size.w), uy = float(h) / float(p.size.h);
+    float unit = std::sqrt(ux * uy);
+    const int band = bandRows(w);
+    for (int top = std::max(0, y0); top < std::min(h, y1); top += band) {
+        Canvas cv(w, h, top, std::min({band, h - top, y1 - top}));
+        for (const Layer& L : p.layers) {
+            Frame f;
+            f.centre = {float(w) * (0.5f + L.ox), float(h) * (0.5f + L.oy)};
+            f.half = {float(w) * L.sx / 2, float(h) * L.sy / 2};
+            float r = L.rotate * kPi / 180.f;
+            f.c = std::cos(r);
+            f.s = std::sin(r);
+            f.flip = L.flipX;
+            if (L.kind == Kind::Shape) {
+                drawShape(cv, L, f, unit);
+            } else if (glyphs) {
+                int bx0, by0, bx1, by1;
+                f.bounds(2, w, h, bx0, by0, bx1, by1);
+                cv.clipRows(by0, by1);
+                if (by0 >= by1) continue;  // in other rows: no glyph asked for
+                Image g = L.kind == Kind::Emoji
+                              ? glyphs->emoji(L.text)
+                              : glyphs->text(L.text, L.bold,
+                                             std::clamp(int(std::lround(2 * f.half.y)), 4, 512));
+                drawImage(cv, L, f, g, L.kind == Kind::Text ? L.color : Rgba{255, 255, 255, 255});
+            }
+        }
+        toImage(cv, out);
+    }
+}
+
+}  // namespace
+
+int bandRows(int w) {
+    constexpr std::size_t kBandPixels = std::size_t(1) << 18;  // a 4 MB canvas of floats
+    return int(std::max<std::size_t>(16, kBandPixels / std::size_t(std::max(1, w))));
+}
+
+std::string drawPictureRows(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs,
+                            Image& out, int y0, int y1) {
+    Parsed p;
+    std::string err = oneLine(parse(desc, p));
+    if (!err.empty()) return err;
+    if (out.w != w || out.h != h)
+        return "the picture is not " + std::to_string(w) + " x " + std::to_string(h);
+    drawRows(p, w, h, glyphs, out, y0, y1);
+    return "";
+}
+
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out) {
     w = std::max(1, w);
     h = std::max(1, h);
@@ -624,28 +688,9 @@ std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* g
         out = placeholder(w, h);
         return err;
     }
-    Canvas cv(w, h);
-    float ux = float(w) / float(p.size.w), uy = float(h) / float(p.size.h);
-    float unit = std::sqrt(ux * uy);
-    for (const Layer& L : p.layers) {
-        Frame f;
-        f.centre = {float(w) * (0.5f + L.ox), float(h) * (0.5f + L.oy)};
-        f.half = {float(w) * L.sx / 2, float(h) * L.sy / 2};
-        float r = L.rotate * kPi / 180.f;
-        f.c = std::cos(r);
-        f.s = std::sin(r);
-        f.flip = L.flipX;
-        if (L.kind == Kind::Shape) {
-            drawShape(cv, L, f, unit);
-        } else if (glyphs) {
-            Image g = L.kind == Kind::Emoji
-                          ? glyphs->emoji(L.text)
-                          : glyphs->text(L.text, L.bold,
-                                         std::clamp(int(std::lround(2 * f.half.y)), 4, 512));
-            drawImage(cv, L, f, g, L.kind == Kind::Text ? L.color : Rgba{255, 255, 255, 255});
-        }
-    }
-    out = toImage(cv);
+    // Drawn in bands: a big picture never holds a float canvas its whole size.
+    out = Image(w, h);
+    drawRows(p, w, h, glyphs, out, 0, h);
     bleedEdges(out);
     return "";
 }
@@ -697,9 +742,11 @@ Image resize(const Image& src, int w, int h) {
         for (int y = 0; y < h; ++y)
             c[std::size_t(y) * std::size_t(w) + std::size_t(x)] = outCol[std::size_t(y)];
     }
-    Canvas cv(w, h);
+    Canvas cv(w, h, 0, h);
     cv.px = std::move(c);
-    return toImage(cv);
+    Image out(w, h);
+    toImage(cv, out);
+    return out;
 }
 
 void bleedEdges(Image& img) {

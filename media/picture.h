@@ -60,6 +60,14 @@ Size pictureSize(const nlohmann::json& desc);
 // Draws the description at w × h pixels. Returns "" or why not (out is then a placeholder).
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out);
 
+// Rows [y0, y1) of the description drawn at w × h into out, which is w × h already: the
+// pixels drawPicture gives those rows before it bleeds the edges (bleedEdges, once every
+// row is in). For one big picture drawn in bands on several threads. "" or why not.
+std::string drawPictureRows(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs,
+                            Image& out, int y0, int y1);
+// The rows of one band of a picture w pixels wide.
+int bandRows(int w);
+
 // What a picture that cannot be drawn looks like: loud stripes nobody mistakes for art.
 Image placeholder(int w, int h);
 // Area filter when shrinking, bilinear when growing.

@@ -156,6 +156,25 @@ SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* 
     return keep(key, upload(img), want_w, want_h);
 }
 
+namespace {
+
+// fn(i) for every i below n, on up to 8 threads (this one among them).
+template <class Fn>
+void onAllCores(std::size_t n, const Fn& fn) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < n;) fn(i);
+    };
+    unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u);
+    threads = unsigned(std::min<std::size_t>(threads, n));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    if (n > 0) work();
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
 std::vector<Textures::Drawn> Textures::drawAll(const AssetCatalog& catalog, Fonts& fonts,
                                                PictureCache* cache, const std::vector<Want>& wants,
                                                const Skip& skip) {
@@ -175,19 +194,42 @@ std::vector<Textures::Drawn> Textures::drawAll(const AssetCatalog& catalog, Font
             jobs.push_back({desc, {want.name, w, h, {}, {}}});
     }
     // Drawing is pure computation (the fonts lock themselves): every core takes a share.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) {
-            Drawn& d = jobs[i].out;
-            d.img = draw(*jobs[i].desc, d.w, d.h, fonts, cache, d.err);
+    // Cached ones are read first; the rest are drawn in bands, so one big picture is
+    // spread over the cores instead of holding up the start on one, then finished whole.
+    std::vector<PictureCache::Key> keys(jobs.size());
+    std::vector<char> toDraw(jobs.size(), 0);
+    onAllCores(jobs.size(), [&](std::size_t i) {
+        Drawn& d = jobs[i].out;
+        if (cache) {
+            keys[i] = cache->key(*jobs[i].desc, d.w, d.h);
+            if (cache->load(keys[i], d.w, d.h, d.img)) return;
         }
+        d.err = gfx::checkPicture(*jobs[i].desc);
+        d.img = d.err.empty() ? gfx::Image(d.w, d.h) : gfx::placeholder(d.w, d.h);
+        toDraw[i] = d.err.empty();
+    });
+    struct Band {
+        std::size_t job;
+        int y0, y1;
     };
-    unsigned n = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u);
-    n = std::min<unsigned>(n, unsigned(jobs.size()));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
-    if (!jobs.empty()) work();
-    for (auto& t : pool) t.join();
+    std::vector<Band> bands;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (!toDraw[i]) continue;
+        const Drawn& d = jobs[i].out;
+        for (int y = 0, step = gfx::bandRows(d.w); y < d.h; y += step)
+            bands.push_back({i, y, std::min(d.h, y + step)});
+    }
+    onAllCores(bands.size(), [&](std::size_t k) {
+        const Band& b = bands[k];
+        Drawn& d = jobs[b.job].out;
+        gfx::drawPictureRows(*jobs[b.job].desc, d.w, d.h, &fonts, d.img, b.y0, b.y1);
+    });
+    onAllCores(jobs.size(), [&](std::size_t i) {
+        if (!toDraw[i]) return;
+        Drawn& d = jobs[i].out;
+        gfx::bleedEdges(d.img);
+        if (cache) cache->store(keys[i], d.img);
+    });
     std::vector<Drawn> out;
     out.reserve(jobs.size());
     for (Job& j : jobs) out.push_back(std::move(j.out));
