@@ -69,7 +69,8 @@ class Textures {
         ++frame_;
     }
     std::size_t pictureBytes() const { return bytes_; }
-    std::size_t memoryBudget = std::size_t(192) << 20;
+    // What a tablet can spare: the busiest scene's pictures and the home map's beside them.
+    std::size_t memoryBudget = std::size_t(40) << 20;
     bool exact = false;  // build at exactly the size asked (reproducible screenshots)
     int built() const { return built_; }
 
