@@ -664,7 +664,7 @@ void drawRows(const Parsed& p, int w, int h, GlyphSource* glyphs, Image& out, in
 }  // namespace
 
 int bandRows(int w) {
-    constexpr std::size_t kBandPixels = std::size_t(1) << 18;  // a 4 MB canvas of floats
+    constexpr std::size_t kBandPixels = std::size_t(1) << 17;  // a 2 MB canvas of floats
     return int(std::max<std::size_t>(16, kBandPixels / std::size_t(std::max(1, w))));
 }
 

@@ -238,6 +238,24 @@ std::vector<Textures::Drawn> Textures::drawAll(const AssetCatalog& catalog, Font
 
 void Textures::adopt(std::vector<Drawn> drawn) { adoptAll(std::move(drawn), false); }
 
+std::vector<std::vector<Textures::Want>> Textures::inBatches(const std::vector<Want>& wants,
+                                                             std::size_t maxBytes) {
+    std::vector<std::vector<Want>> out;
+    std::size_t bytes = 0;
+    for (const Want& want : wants) {
+        int w, h;
+        sizeFor(want.w, want.h, w, h);
+        std::size_t n = std::size_t(w) * std::size_t(h) * 4;
+        if (out.empty() || (bytes + n > maxBytes && !out.back().empty())) {
+            out.emplace_back();
+            bytes = 0;
+        }
+        out.back().push_back(want);
+        bytes += n;
+    }
+    return out;
+}
+
 void Textures::adoptWaiting(std::vector<Drawn> drawn) { adoptAll(std::move(drawn), true); }
 
 void Textures::adoptAll(std::vector<Drawn> drawn, bool wait) {
@@ -297,10 +315,11 @@ void Textures::prepare(const std::vector<Want>& wants) {
         else
             described.push_back(want);
     }
-    adopt(
-        drawAll(catalog_, fonts_, cache_, described, [this](const std::string& name, int w, int h) {
-            return fitting(pictures_[name], w, h) != nullptr;
-        }));
+    for (auto& batch : inBatches(described))
+        adopt(
+            drawAll(catalog_, fonts_, cache_, batch, [this](const std::string& name, int w, int h) {
+                return fitting(pictures_[name], w, h) != nullptr;
+            }));
 }
 
 void Textures::sceneChanged() {

@@ -54,6 +54,10 @@ class Textures {
                                       PictureCache* cache, const std::vector<Want>& wants,
                                       const Skip& skip = {});
     void adopt(std::vector<Drawn> drawn);
+    // wants in batches of at most maxBytes of pixels (a bigger picture alone), so each batch
+    // can be drawn and taken in before the next: what waits to be uploaded stays small.
+    static std::vector<std::vector<Want>> inBatches(const std::vector<Want>& wants,
+                                                    std::size_t maxBytes = std::size_t(8) << 20);
     // As adopt, but each picture stays in memory until it is first drawn (or uploadWaiting):
     // the first frame of the game uploads only what it shows.
     void adoptWaiting(std::vector<Drawn> drawn);
@@ -85,8 +89,7 @@ class Textures {
                             const std::string& problem, float w, float h);
     static void sizeFor(float w, float h, int& outW, int& outH);
     Variant* fitting(std::vector<Variant>& vs, int w, int h);
-    SDL_Texture* keep(const std::string& key, SDL_Texture* t, int w, int h,
-                      gfx::Image pixels = {});
+    SDL_Texture* keep(const std::string& key, SDL_Texture* t, int w, int h, gfx::Image pixels = {});
     void adoptAll(std::vector<Drawn> drawn, bool wait);
     // The variant's texture, uploading its waiting pixels first; null (and the variant gone)
     // when the upload fails.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,6 +47,9 @@ using namespace sp::front;
 void fewArenas() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 2);
+    // A picture's pixels get a mapping of their own, gone when they are freed, instead of
+    // a share of a heap that keeps its size.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
 #endif
 }
 void giveBackFreed() {
@@ -65,25 +69,37 @@ class LaterPictures {
         if (job_.valid()) job_.wait();
     }
     void start(Textures& tex, std::vector<Textures::Want> wants) {
-        if (job_.valid()) tex.adopt(job_.get());
+        if (job_.valid()) job_.wait();
+        takeReady(tex);
         wants = tex.missing(wants);
         if (wants.empty()) return;
+        // Batch by batch, each taken in as soon as it is there: the pixels waiting to be
+        // uploaded stay a few megabytes.
         job_ = std::async(std::launch::async, [this, wants = std::move(wants)] {
-            return Textures::drawAll(catalog_, fonts_, cache_, wants);
+            for (auto& batch : Textures::inBatches(wants)) {
+                auto drawn = Textures::drawAll(catalog_, fonts_, cache_, batch);
+                std::lock_guard<std::mutex> hold(lock_);
+                ready_.push_back(std::move(drawn));
+            }
         });
     }
     void takeReady(Textures& tex) {
-        if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            tex.adopt(job_.get());
-            giveBackFreed();
+        std::vector<std::vector<Textures::Drawn>> ready;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            ready.swap(ready_);
         }
+        for (auto& drawn : ready) tex.adopt(std::move(drawn));
+        if (!ready.empty()) giveBackFreed();
     }
 
   private:
     const AssetCatalog& catalog_;
     Fonts& fonts_;
     PictureCache* cache_;
-    std::future<std::vector<Textures::Drawn>> job_;
+    std::future<void> job_;
+    std::mutex lock_;
+    std::vector<std::vector<Textures::Drawn>> ready_;
 };
 
 SDL_Surface* readPixels(SDL_Renderer* r) {
