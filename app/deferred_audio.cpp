@@ -100,6 +100,13 @@ void DeferredAudio::setMute(int ch, bool mute) {
     it->second.mute = mute;
 }
 
+void DeferredAudio::setVolume(int ch, float volume) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end()) return;
+    if (real_) return real_->setVolume(it->second.real, volume);
+    it->second.volume = volume;
+}
+
 bool DeferredAudio::isPlaying(int ch) const {
     auto it = channels_.find(ch);
     if (it == channels_.end()) return false;

@@ -44,6 +44,7 @@ class DeferredAudio : public AudioBackend {
     void play(int ch, const std::string& clip, bool loop, bool mute, float volume) override;
     void stop(int ch) override;
     void setMute(int ch, bool mute) override;
+    void setVolume(int ch, float volume) override;
     bool isPlaying(int ch) const override;
 
   private:

@@ -16,6 +16,8 @@ public:
     virtual void stop(int ch) = 0;
     virtual void setMute(int ch, bool mute) = 0;
     virtual bool isPlaying(int ch) const = 0;
+    // The volume of what ch plays, from now on.
+    virtual void setVolume(int ch, float volume) = 0;
 };
 
 // Silent: what was started is recorded by the engine (bounded), not here, so a long
@@ -28,6 +30,7 @@ public:
     void stop(int) override {}
     void setMute(int, bool) override {}
     bool isPlaying(int) const override { return false; }
+    void setVolume(int, float) override {}
 
 private:
     int next_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -197,7 +199,35 @@ void Engine::playSource(AudioSource& src, const AudioClip& clip) {
     if (src.channel < 0) src.channel = audio_->openChannel();
     soundsStarted_.push(clip.name);
     src.playing = true;
-    audio_->play(src.channel, clip.name, src.loop && &clip == &src.clip, src.mute, src.volume);
+    src.group = int(soundGroup(src, clip));
+    audio_->play(src.channel, clip.name, src.loop && &clip == &src.clip, src.mute,
+                 mixedVolume(src));
+}
+
+Engine::SoundGroup Engine::soundGroup(const AudioSource& src, const AudioClip& clip) const {
+    if (const nlohmann::json* d = assets_.sound(clip.name);
+        d && d->is_object() && d->value("kind", "") == "speech")
+        return SoundGroup::voice;
+    return src.loop && &clip == &src.clip ? SoundGroup::music : SoundGroup::effects;
+}
+
+float Engine::mixedVolume(const AudioSource& src) const {
+    return src.volume * groupVolume_[src.group < 0 || src.group > 2 ? 1 : src.group];
+}
+
+void Engine::setGroupVolume(SoundGroup g, float v) {
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    if (groupVolume_[int(g)] == v) return;
+    groupVolume_[int(g)] = v;
+    for (const auto& o : objects_)
+        if (o->audio && o->audio->channel >= 0 && o->audio->group == int(g))
+            audio_->setVolume(o->audio->channel, mixedVolume(*o->audio));
+}
+
+double Engine::wallClock() const {
+    if (wallFixed_) return wallStart_ + realTime_ + wallOffset_;
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count() + wallOffset_;
 }
 
 void Engine::stopSource(AudioSource& src) {

@@ -36,6 +36,7 @@
 #include "engine/physics_bridge.h"
 #include "engine/pointer_router.h"
 #include "engine/prefs.h"
+#include <utility>
 #include "engine/scene_installer.h"
 #include "engine/scheduler.h"
 
@@ -98,6 +99,16 @@ public:
     float fixedDeltaTime() const { return opts_.fixedStep; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+
+    // ---- the wall clock ----
+    // Seconds since the epoch, for the local date. A fixed start (headless runs, so they
+    // repeat) makes it move with the frames' real time; otherwise it is the system's.
+    // advanceClock moves it on as if that long had been played; the play time keeper takes
+    // the seconds so moved with takeAdvancedClock.
+    double wallClock() const;
+    void fixWallClock(double start) { wallFixed_ = true, wallStart_ = start - realTime_; }
+    void advanceClock(double s) { wallOffset_ += s, clockAdvanced_ += s; }
+    double takeAdvancedClock() { return std::exchange(clockAdvanced_, 0.0); }
 
     // ---- random numbers ----
     void seed(std::uint32_t s) { rng_.seed(s); }
@@ -166,6 +177,14 @@ public:
     // its sound device and the speaker buttons show; it outlives scenes.
     void setAllSoundOff(bool off) { allSoundOff_ = off; }
     bool allSoundOff() const { return allSoundOff_; }
+    // The grown-ups' volumes, 0 to 1, by what a sound is: a spoken line, a source's looping
+    // music, or any other effect. A change reaches the sources already playing.
+    enum class SoundGroup { voice, effects, music };
+    void setGroupVolume(SoundGroup g, float v);
+    float groupVolume(SoundGroup g) const { return groupVolume_[int(g)]; }
+    SoundGroup soundGroup(const AudioSource& src, const AudioClip& clip) const;
+    // The volume the mixer was last given for a source (its own times its group's).
+    float mixedVolume(const AudioSource& src) const;
 
     // The clips started on any source, in order: the recent ones, bounded (scenario checks
     // read them and forget what they have seen).
@@ -273,6 +292,9 @@ private:
     std::string orientation_ = "landscape";
     int sleepTimeout_ = 0;
     bool allSoundOff_ = false;
+    float groupVolume_[3] = {1, 1, 1};
+    bool wallFixed_ = false;
+    double wallStart_ = 0, wallOffset_ = 0, clockAdvanced_ = 0;
     RecentLines soundsStarted_;
 
     // The parts, each in its own file; declared last, so they are made after and gone

@@ -150,6 +150,7 @@ struct AudioSource {
     bool playOnStart = false;
     int channel = -1;  // the backend's channel, one per source
     bool playing = false;
+    int group = 1;  // engine bookkeeping: the SoundGroup of what it plays (effects)
     bool wasActive = false;  // engine bookkeeping: was its object on at the last look
     GameObject* owner = nullptr;
     void play();  // cuts off what this source played

@@ -10,7 +10,7 @@ MixPeaks mixTrace(const std::vector<AudioTrace::Event>& events,
                   const std::function<Samples(const std::string&)>& clip, double tail) {
     Mixdown mix;
     std::map<int, float> volume;  // each source's own, kept while it is muted
-    std::map<int, bool> looping;
+    std::map<int, bool> looping, muted;
     std::vector<float> block(1024);
     MixPeaks peaks;
     long long done = 0;  // samples mixed so far
@@ -43,6 +43,7 @@ MixPeaks mixTrace(const std::vector<AudioTrace::Event>& events,
         switch (e.op) {
             case AudioTrace::Op::Play:
                 volume[e.ch] = std::clamp(e.volume, 0.f, 1.f);
+                muted[e.ch] = e.mute;
                 looping[e.ch] = e.loop;
                 mix.play(e.ch, clip(e.clip), e.loop, e.mute ? 0.f : volume[e.ch]);
                 break;
@@ -50,7 +51,12 @@ MixPeaks mixTrace(const std::vector<AudioTrace::Event>& events,
                 mix.stop(e.ch);
                 break;
             case AudioTrace::Op::Mute:
+                muted[e.ch] = e.mute;
                 mix.setVolume(e.ch, e.mute ? 0.f : volume[e.ch]);
+                break;
+            case AudioTrace::Op::Volume:
+                volume[e.ch] = std::clamp(e.volume, 0.f, 1.f);
+                mix.setVolume(e.ch, muted[e.ch] ? 0.f : volume[e.ch]);
                 break;
         }
     }

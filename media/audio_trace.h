@@ -13,7 +13,7 @@ namespace sp::sfx {
 
 class AudioTrace : public AudioBackend {
   public:
-    enum class Op { Play, Stop, Mute };
+    enum class Op { Play, Stop, Mute, Volume };
     struct Event {
         double at;  // seconds, on the clock given
         Op op;
@@ -36,6 +36,9 @@ class AudioTrace : public AudioBackend {
         events_.push_back({now_(), Op::Mute, ch, {}, false, mute});
     }
     bool isPlaying(int) const override { return false; }
+    void setVolume(int ch, float volume) override {
+        events_.push_back({now_(), Op::Volume, ch, {}, false, false, volume});
+    }
 
     const std::vector<Event>& events() const { return events_; }
 

@@ -211,6 +211,13 @@ void MixerAudio::setMute(int ch, bool mute) {
     applyVolume(ch);
 }
 
+void MixerAudio::setVolume(int ch, float volume) {
+    auto it = channels_.find(ch);
+    if (it == channels_.end()) return;
+    it->second.volume = volume;
+    applyVolume(ch);
+}
+
 bool MixerAudio::isPlaying(int ch) const {
     auto it = channels_.find(ch);
     if (it == channels_.end()) return false;

@@ -44,6 +44,7 @@ class MixerAudio : public AudioBackend {
     void stop(int ch) override;
     void setMute(int ch, bool mute) override;
     bool isPlaying(int ch) const override;
+    void setVolume(int ch, float volume) override;
 
     // The whole game's sound, on top of each source's own mute (--mute, the M key).
     void setMasterMute(bool m);

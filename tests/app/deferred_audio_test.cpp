@@ -23,6 +23,9 @@ struct Recorder : AudioBackend {
         log->push_back("mute " + std::to_string(ch) + (m ? " on" : " off"));
     }
     bool isPlaying(int) const override { return true; }
+    void setVolume(int ch, float v) override {
+        log->push_back("volume " + std::to_string(ch) + " " + std::to_string(v));
+    }
 };
 
 // The opener waits until the test lets it finish, as a slow device would.

@@ -41,6 +41,7 @@ TEST_P(MixPeak, NothingClipsAndNoWinIsAwaitedInSilence) {
     o.scenesDir = kSource + "/scenes";
     o.assetsDir = kSource + "/assets";
     Engine engine(gameRegistry(), o);
+    engine.fixWallClock(1798804800);  // the fixed noon of the game's own headless runs
     engine.console().setSink(nullptr);
     auto trace = std::make_unique<sfx::AudioTrace>([&engine] { return engine.realTime(); });
     sfx::AudioTrace& traced = *trace;
