@@ -1,5 +1,7 @@
 #include "frame/effects.h"
 
+#include "frame/grownups.h"
+
 #include <algorithm>
 
 #include "frame/frame_common.h"
@@ -17,7 +19,7 @@ void particleSystemScript::sceneStart() { audios = ownComponent<AudioSource>(*th
 
 void particleSystemScript::playPs(Vec3 position) {
     ps.obj->setPosition(position);
-    ps->play();
+    if (!grownups::calm()) ps->play();  // calm mode: the sound without the flashing burst
     playClip(audios, psSound);
 }
 
@@ -80,6 +82,7 @@ void cameraShakeScript::describe(ClassInfo<cameraShakeScript>& c) {
 }
 
 void cameraShakeScript::ShakeIt() {
+    if (grownups::calm()) return;  // calm mode keeps the picture still
     cameraInitialPosition = mainCamera.obj->position();
     scheduleRepeating(SP_METHOD(StartCameraShaking), 0, 0.005f);
     scheduleCall(SP_METHOD(StopCameraShaking), shakeTime);

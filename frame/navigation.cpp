@@ -1,6 +1,8 @@
 #include "frame/navigation.h"
 
 #include "frame/frame_common.h"
+#include "frame/grownups.h"
+#include "frame/play_time.h"
 
 namespace sp {
 
@@ -14,6 +16,7 @@ void coverSceneControlGameScript::describe(ClassInfo<coverSceneControlGameScript
         .field(SP_MEMBER(T, infoPanel))
         .field(SP_MEMBER(T, infoBtn))
         .field(SP_MEMBER(T, startBtn))
+        .field(SP_MEMBER(T, grownupsGate))
         .method(SP_MEMBER(T, loadHomeScene))
         .method(SP_MEMBER(T, showInfoPanel))
         .method(SP_MEMBER(T, UnshowInfoPanel))
@@ -35,7 +38,9 @@ void coverSceneControlGameScript::sceneStart() {
 }
 
 void coverSceneControlGameScript::frameTick() {
-    // The back key never quits on its own: it only asks.
+    // The back key never quits on its own: it only asks. In locked mode it does nothing,
+    // and while the grown-ups' gate is open it belongs to the gate.
+    if (grownups::locked() || (grownupsGate && grownupsGate->activeInHierarchy())) return;
     if (input().backKeyDown()) {
         youRequestExitPanel->setActive(true);
         showButtons(false);
@@ -75,6 +80,17 @@ void coverSceneControlGameScript::exitGame() {
     log("exitbye");
 }
 
+// ---- lockedModeScript ----
+
+void lockedModeScript::describe(ClassInfo<lockedModeScript>& c) {
+    c.field(SP_MEMBER(lockedModeScript, quitButtons));
+}
+
+void lockedModeScript::sceneStart() {
+    if (!grownups::locked()) return;
+    for (const ObjRef& b : quitButtons) b->setActive(false);
+}
+
 // ---- choozingPuzzlePieceScript ----
 
 void choozingPuzzlePieceScript::describe(ClassInfo<choozingPuzzlePieceScript>& c) {
@@ -90,6 +106,7 @@ void choozingPuzzlePieceScript::sceneStart() {
 }
 
 void choozingPuzzlePieceScript::pointerPressed() {
+    if (playTimeScript::timeIsUp()) return;  // the pickers rest until tomorrow
     playClip(audioS, click);
     sp::loadScene(SceneNumber);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Moving between scenes outside the activities' panels (the cover, the activity pickers,
 // the back key on the home map) and the small screen services: orientation and mute.
+#include <vector>
+
 #include "engine/engine.h"
 
 namespace sp {
@@ -13,6 +15,7 @@ class coverSceneControlGameScript : public Behaviour {
     ObjRef infoPanel;
     UIButtonRef infoBtn;
     UIButtonRef startBtn;
+    ObjRef grownupsGate;  // the gate's panel, when the cover has one
 
     void sceneStart() override;
     void frameTick() override;
@@ -42,6 +45,15 @@ class choozingPuzzlePieceScript : public Behaviour {
     void loadScene(int i);
 
     static void describe(ClassInfo<choozingPuzzlePieceScript>& c);
+};
+
+// Hides the quit buttons in locked mode, so a child cannot leave the game.
+class lockedModeScript : public Behaviour {
+  public:
+    std::vector<ObjRef> quitButtons;
+
+    void sceneStart() override;
+    static void describe(ClassInfo<lockedModeScript>& c);
 };
 
 // The back key on the home map leads to the cover. The two classes do the same.

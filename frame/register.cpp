@@ -1,8 +1,11 @@
 #include "frame/bar_steps.h"
 #include "frame/bars.h"
 #include "frame/effects.h"
+#include "frame/grownups_area.h"
+#include "frame/grownups_gate.h"
 #include "frame/level_controller.h"
 #include "frame/navigation.h"
+#include "frame/play_time.h"
 #include "frame/progress.h"
 #include "frame/register.h"
 #include "frame/slide_show.h"
@@ -33,6 +36,10 @@ void registerFrameBehaviours(Registry& r) {
     SP_REGISTER(r, detectTouchOnScreenScript);
     SP_REGISTER(r, slideShowScript);
     SP_REGISTER(r, barStepsScript);
+    SP_REGISTER(r, lockedModeScript);
+    SP_REGISTER(r, grownupsGateScript);
+    SP_REGISTER(r, grownupsAreaScript);
+    SP_REGISTER(r, playTimeScript);
 }
 
 }  // namespace sp

@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "drag/register.h"
+#include "frame/grownups.h"
 #include "frame/progress.h"
 #include "frame/register.h"
 #include "motion/register.h"
@@ -22,6 +23,8 @@ void registerGameBehaviours(Registry& r) {
 }
 
 void restoreProgress(const PrefsStore& store) { mainSceneStarsScript::restoreRecorded(store); }
+
+void applySettings(Engine& engine) { grownups::applyVolumes(engine); }
 
 const Registry& gameRegistry() {
     static const Registry r = [] {

@@ -1,0 +1,61 @@
+#pragma once
+// The grown-ups' area, behind the cover's gate: what was played, the volumes, calm and
+// locked modes, the daily limit, and resets (each held for two seconds to confirm).
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace sp {
+
+class grownupsAreaScript : public Behaviour {
+  public:
+    std::vector<ObjRef> rows;  // one text per activity: done, times, minutes, last played
+    ObjRef todayText;
+    ObjRef weekText;
+    // Voice, effects, music: the filled bar of each slider and its label.
+    std::vector<ObjRef> sliders;
+    std::vector<ObjRef> sliderTexts;
+    // A sound of each slider's kind, heard as it moves (none for music: it plays on).
+    std::vector<AudioClip> sliderSamples;
+    std::vector<AudioSourceRef> sliderSources;
+    ObjRef calmText;
+    ObjRef lockedText;
+    ObjRef limitText;
+    ObjRef grantBtn;  // shown while a limit is set
+    std::vector<ObjRef> resetButtons;  // one per activity
+    ObjRef resetAllButton;
+    ObjRef holdRing;  // over the reset being held, filling
+    AudioClip resetSound;
+    AudioClip click;
+    AudioSourceRef audioS;
+    float resetHoldSeconds = 2;
+
+    void sceneStart() override;
+    void frameTick() override;
+
+    void toggleCalm();
+    void toggleLocked();
+    void limitDown();
+    void limitUp();
+    void grantTime();
+    void closeArea();
+    void resetActivity(int activity);
+    void resetAll();
+
+    static void describe(ClassInfo<grownupsAreaScript>& c);
+
+  private:
+    void refresh();
+    void trackSliders();
+    void trackResetHold();
+    void setText(const ObjRef& o, const std::string& text);
+    void setLimit(int minutes);
+
+    int sliding_ = -1;     // the slider the finger moves
+    int lastStep_ = -1;    // its value when last heard
+    GameObject* holding_ = nullptr;
+    double held_ = 0;
+};
+
+}  // namespace sp

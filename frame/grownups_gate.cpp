@@ -1,0 +1,175 @@
+#include "frame/grownups_gate.h"
+
+#include <cmath>
+
+#include "frame/frame_common.h"
+#include "frame/grownups.h"
+
+namespace sp {
+
+namespace {
+
+// The wall time the gate stays locked until, in the store, so that a restart does not
+// undo the lock.
+constexpr const char* kLockedUntil = "gate-locked-until";
+// Seconds between the spoken words of the sum.
+constexpr double kSayGap = 0.9;
+
+std::string dots(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "\u25CF";
+    return s;
+}
+
+}  // namespace
+
+void grownupsGateScript::describe(ClassInfo<grownupsGateScript>& c) {
+    using T = grownupsGateScript;
+    c.field(SP_MEMBER(T, key))
+        .field(SP_MEMBER(T, ring))
+        .field(SP_MEMBER(T, gatePanel))
+        .field(SP_MEMBER(T, sumText))
+        .field(SP_MEMBER(T, dotsText))
+        .field(SP_MEMBER(T, answerText))
+        .field(SP_MEMBER(T, lockText))
+        .field(SP_MEMBER(T, audioS))
+        .field(SP_MEMBER(T, sayQuestion))
+        .field(SP_MEMBER(T, sayPlus))
+        .field(SP_MEMBER(T, sayNumbers))
+        .field(SP_MEMBER(T, wrongSound))
+        .field(SP_MEMBER(T, holdSeconds))
+        .field(SP_MEMBER(T, triesBeforeLock))
+        .field(SP_MEMBER(T, lockSeconds))
+        .field("a", &T::a_)
+        .field("b", &T::b_)
+        .method(SP_MEMBER(T, padDigit))
+        .method(SP_MEMBER(T, closeGate))
+        .method(SP_MEMBER(T, speakSum));
+}
+
+void grownupsGateScript::sceneStart() {
+    if (!audioS) audioS = ownComponent<AudioSource>(*this, "audioS");
+    gatePanel->setActive(false);
+    ring->image->setFill(0);
+    if (sayNumbers.size() != 10) {
+        log("grownupsGateScript: sayNumbers holds " + std::to_string(sayNumbers.size()) +
+            " clips, expected 10 (0 to 9)");
+    }
+}
+
+bool grownupsGateScript::isLocked() const {
+    const double until = std::atof(prefs().getSetting(kLockedUntil, "0").c_str());
+    const double left = until - engine().wallClock();
+    // A clock put back never makes the lock longer than it was set for (the second more
+    // is the rounding of the time stored).
+    return left > 0 && left <= lockSeconds + 1;
+}
+
+void grownupsGateScript::frameTick() {
+    if (!gatePanel->activeInHierarchy()) {
+        trackHold();
+        return;
+    }
+    if (input().backKeyDown()) return closeGate();
+    const bool locked = isLocked();
+    lockText->setActive(locked);
+    if (wasLocked_ && !locked) newSum();  // the minute is over: a new sum
+    wasLocked_ = locked;
+    for (int d = 0; d <= 9; ++d) {
+        const std::string k = std::to_string(d);
+        if (input().keyDown(k) || input().keyDown("keypad " + k)) padDigit(d);
+    }
+    if (input().keyDown("backspace")) {
+        entry_.clear();
+        showEntry();
+    }
+    if (!toSay_.empty() && engine().realTime() >= nextSayAt_) {
+        if (audioS && !toSay_.front().empty()) playClip(audioS, toSay_.front());
+        toSay_.erase(toSay_.begin());
+        nextSayAt_ = engine().realTime() + kSayGap;
+    }
+}
+
+// One finger (or the mouse) pressed on the key and kept there, or the G key held.
+void grownupsGateScript::trackHold() {
+    const Input& in = input();
+    const bool onKey = engine().uiObjectAt(in.pointerPosition()) == key.get();
+    if (in.pointerPressedThisFrame()) pressedOnKey_ = onKey && in.touchCount() == 1;
+    if (!in.pointerHeld() || !onKey || in.touchCount() != 1) pressedOnKey_ = false;
+    if (pressedOnKey_ || in.key("g"))
+        held_ += engine().unscaledDeltaTime();
+    else
+        held_ = 0;
+    ring->image->setFill(float(held_ / holdSeconds));
+    if (held_ >= holdSeconds) openGate();
+}
+
+void grownupsGateScript::openGate() {
+    held_ = 0;
+    pressedOnKey_ = false;
+    ring->image->setFill(0);
+    gatePanel->setActive(true);
+    wrong_ = 0;
+    wasLocked_ = isLocked();
+    lockText->setActive(wasLocked_);
+    newSum();
+}
+
+void grownupsGateScript::closeGate() {
+    gatePanel->setActive(false);
+    toSay_.clear();
+    entry_.clear();
+}
+
+void grownupsGateScript::newSum() {
+    // Both one digit, the answer two: 1 + 9 up to 9 + 9.
+    a_ = randomRange(1, 10);
+    b_ = randomRange(10 - a_, 10);
+    entry_.clear();
+    setText(sumText, std::to_string(a_) + " + " + std::to_string(b_) + " = ?");
+    setText(dotsText, dots(a_) + "  +  " + dots(b_));
+    showEntry();
+    speakSum();
+}
+
+void grownupsGateScript::speakSum() {
+    auto number = [&](int n) {
+        return size_t(n) < sayNumbers.size() ? sayNumbers[size_t(n)] : AudioClip{};
+    };
+    toSay_ = {sayQuestion, number(a_), sayPlus, number(b_)};
+    nextSayAt_ = engine().realTime();
+}
+
+void grownupsGateScript::padDigit(int digit) {
+    if (!gatePanel->activeInHierarchy() || isLocked() || digit < 0 || digit > 9) return;
+    entry_ += char('0' + digit);
+    showEntry();
+    if (entry_.size() < 2) return;
+    if (std::atoi(entry_.c_str()) == a_ + b_) {
+        log(kOpenedLine);
+        closeGate();
+        sp::loadScene(grownups::kAreaScene);
+        return;
+    }
+    if (audioS && !wrongSound.empty()) playClip(audioS, wrongSound);
+    if (++wrong_ >= triesBeforeLock) {
+        wrong_ = 0;
+        prefs().setSetting(kLockedUntil,
+                           std::to_string(std::llround(engine().wallClock() + lockSeconds)));
+        wasLocked_ = true;
+        lockText->setActive(true);
+    }
+    newSum();
+}
+
+void grownupsGateScript::showEntry() {
+    std::string shown = entry_;
+    while (shown.size() < 2) shown += "_";
+    setText(answerText, shown);
+}
+
+void grownupsGateScript::setText(const ObjRef& o, const std::string& text) {
+    if (UIText* t = o->text.get()) t->text = text;
+}
+
+}  // namespace sp

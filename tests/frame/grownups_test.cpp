@@ -1,0 +1,41 @@
+#include "frame/grownups.h"
+
+#include <gtest/gtest.h>
+
+namespace g = sp::grownups;
+
+TEST(GrownupsDays, CountWholeDaysAcrossMonthsYearsAndLeapDays) {
+    struct Case {
+        const char *from, *to;
+        int days;
+    } cases[] = {
+        {"2027-01-01", "2027-01-01", 0},  {"2026-12-31", "2027-01-01", 1},
+        {"2027-01-02", "2027-01-01", -1}, {"2028-02-28", "2028-03-01", 2},
+        {"2027-02-28", "2027-03-01", 1},  {"2026-01-01", "2027-01-01", 365},
+        {"yesterday", "2027-01-01", 0},   {"2027-13-01", "2027-01-01", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(g::daysBetween(c.from, c.to), c.days) << c.from << " " << c.to;
+}
+
+// Times, minutes and the last day per activity; today and the seven days up to it, where a
+// session dated after today (a clock put back) counts in neither total.
+TEST(GrownupsSummary, CountsEachActivityAndTheDayAndWeekTotals) {
+    using S = sp::PrefsStore::Session;
+    const std::vector<S> sessions = {
+        {3, "2027-01-10", 0, 120}, {3, "2027-01-04", 0, 60}, {3, "2027-01-03", 0, 600},
+        {5, "2027-01-12", 0, 30},  {7, "2026-12-01", 0, 45}, {30, "2027-01-10", 0, 999},
+    };
+    std::array<bool, 26> done{};
+    done[7] = true;
+    const g::PlaySummary s = g::summarise(sessions, "2027-01-10", done);
+    EXPECT_EQ(s.activities[3].times, 3);
+    EXPECT_EQ(s.activities[3].seconds, 780);
+    EXPECT_EQ(s.activities[3].lastDay, "2027-01-10");
+    EXPECT_FALSE(s.activities[3].done);
+    EXPECT_TRUE(s.activities[7].done);
+    EXPECT_EQ(s.activities[7].lastDay, "2026-12-01");
+    EXPECT_EQ(s.activities[0].times, 0);
+    EXPECT_EQ(s.activities[0].lastDay, "");
+    EXPECT_EQ(s.todaySeconds, 120);
+    EXPECT_EQ(s.weekSeconds, 180);  // the 10th and the 4th; the 3rd is eight days back
+}
