@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "game/game.h"
 #include "engine/fields.h"
 
 namespace sp {
@@ -520,6 +521,19 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         r.pointerDown_ = false;
         r.frame();
     }},
+    {"hold", "P SECONDS", Scene::Free, "press at P, keep the pointer there for SECONDS, release",
+     [](ScenarioRunner& r, const Line& l) {
+        auto p = r.place(l.t[1]);
+        if (!p) return;
+        float s = 0;
+        if (!parseFloat(l.t[2], s) || s < 0) return r.fail("expected seconds, got '" + l.t[2] + "'");
+        double n = std::ceil(double(s) / double(r.dt_) - 1e-4);
+        if (n > kMaxFrames) return r.fail("expected a hold of at most " + std::to_string(kMaxFrames) + " frames");
+        r.setPointer(*p, true);
+        r.frames(std::max(1, int(n)));
+        r.pointerDown_ = false;
+        r.frame();
+    }},
     {"drag", "P P [FRAMES]", Scene::Free, "press at the first P, FRAMES moves (default 10) along a finger-like\n"
      "path to the second, release; the dragged item ends at the second P",
      [](ScenarioRunner& r, const Line& l) {
@@ -601,6 +615,18 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
     }},
     {"prefs clear", "", Scene::Free, "wipe the prefs store",
      [](ScenarioRunner& r, const Line&) { r.engine_.prefs().deleteAll(); }},
+    {"prefs setting", "KEY VALUE", Scene::Free, "write a grown-ups' setting (text) into the prefs store",
+     [](ScenarioRunner& r, const Line& l) {
+        r.engine_.prefs().setSetting(l.t[2], textAfter(l.rest, 1));
+        applySettings(r.engine_);
+    }},
+    {"clock advance", "SECONDS", Scene::Free, "move the date and the play clock on, as if SECONDS had been played\n"
+     "(a negative SECONDS puts the date back and counts no play)",
+     [](ScenarioRunner& r, const Line& l) {
+        float s = 0;
+        if (!parseFloat(l.t[2], s)) return r.fail("expected seconds, got '" + l.t[2] + "'");
+        r.engine_.advanceClock(s);
+    }},
     {"say", "TEXT", Scene::Free, "print TEXT as a line of its own, at once (a mark for scripts)",
      [](ScenarioRunner& r, const Line& l) { r.out_ << l.rest << std::endl; }},
     {"clock", "TEXT", Scene::Free, "print TEXT, the seconds of play the run has fed so far and the\n"
@@ -761,6 +787,23 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
      [](ScenarioRunner& r, const Line& l) { r.expectPref(l.t[2], true); }},
     {"expect nopref", "KEY", Scene::Loaded, "the prefs store has not that key",
      [](ScenarioRunner& r, const Line& l) { r.expectPref(l.t[2], false); }},
+    {"expect setting", "KEY VALUE", Scene::Loaded, "a grown-ups' setting holds VALUE (- for no value)",
+     [](ScenarioRunner& r, const Line& l) {
+        const std::string want = textAfter(l.rest, 1);
+        const std::string got = r.engine_.prefs().getSetting(l.t[2], "-");
+        if (got != want) r.fail("expected setting " + l.t[2] + " " + want + ", got " + got);
+    }},
+    {"expect volume", "OBJ V", Scene::Loaded, "the volume the mixer is given for that object's audio source (within 1e-3)",
+     [](ScenarioRunner& r, const Line& l) {
+        std::string why;
+        GameObject* o = r.resolveObject(l.t[2], why);
+        if (!o) return r.fail("expected an object, got '" + l.t[2] + "': " + why);
+        if (!o->audio) return r.fail(l.t[2] + " has no audio source");
+        float v = 0;
+        if (!parseFloat(l.t[3], v)) return r.fail("expected a volume, got '" + l.t[3] + "'");
+        float got = r.engine_.mixedVolume(*o->audio);
+        if (std::fabs(got - v) > 1e-3f) r.fail("expected volume of " + l.t[2] + " " + l.t[3] + ", got " + fmt(got));
+    }},
     {"expect count", "TAG N", Scene::Loaded, "active objects with that tag",
      [](ScenarioRunner& r, const Line& l) {
         int n = 0;

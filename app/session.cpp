@@ -30,6 +30,8 @@ std::string dataDir() {
     return STARPATH_DATA_DIR;
 }
 
+constexpr double kRepeatableNoon = 1798804800;
+
 std::unique_ptr<Engine> makeEngine(const Options& opts) {
     EngineOptions eo;
     std::string data = opts.scenesDir.empty() || opts.assetsDir.empty() ? dataDir() : "";
@@ -39,6 +41,8 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     bool repeatable = opts.headless || !opts.runFile.empty() || !opts.screenshot.empty();
     eo.seed = opts.seed.value_or(repeatable ? 1u : std::random_device{}());
     auto e = std::make_unique<Engine>(gameRegistry(), eo);
+    // Repeatable runs start on one fixed noon (2027-01-01 12:00 UTC), so their dates repeat.
+    if (repeatable) e->fixWallClock(kRepeatableNoon);
     e->console().setSink([](const std::string& line) { std::cout << line << std::endl; });
     for (auto& line : e->console().lines()) std::cout << line << std::endl;
     // Headless runs never touch the child's real progress unless asked to.
@@ -48,6 +52,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     std::string pe = e->prefs().takeNewError();
     if (!pe.empty()) e->console().error(pe);
     restoreProgress(e->prefs());
+    applySettings(*e);
     return e;
 }
 

@@ -14,6 +14,13 @@
 namespace sp {
 
 namespace {
+constexpr int kChildScenes = 28;
+// What the grown-ups' gate prints as it opens.
+constexpr const char* kGateOpenedLine = "grown-ups' area opened";
+}  // namespace
+
+
+namespace {
 
 long residentKb() {
     std::ifstream in("/proc/self/statm");
@@ -41,11 +48,14 @@ bool Soak::restart() {
     if (!engine_->startupError().empty()) return false;
     engine_->console().setSink(nullptr);  // its lines are checked, not shown
     if (scenes_.empty())
-        for (int k = 0; k < 100; ++k) {
+        // The scenes a child reaches: the cover, the home map and the activities. The
+        // grown-ups' area lies behind its gate, which random play must never pass.
+        for (int k = 0; k < kChildScenes; ++k) {
             std::error_code ec;
             if (std::filesystem::is_regular_file(engine_->scenePath(k), ec)) scenes_.push_back(k);
         }
     errorsSeen_ = engine_->console().errorCount();
+    linesSeen_ = 0;
     std::string e = engine_->loadScene(opts_.scene);
     if (!e.empty()) out_ << "soak: " << e << std::endl;
     frames(1);
@@ -205,6 +215,16 @@ void Soak::oneEvent() {
 }
 
 bool Soak::check(long event) {
+    const Console& console = engine_->console();
+    const std::size_t dropped = console.linesDropped(), end = dropped + console.lines().size();
+    for (std::size_t i = std::max(linesSeen_, dropped); i < end; ++i) {
+        if (console.lines()[i - dropped] == kGateOpenedLine) {
+            out_ << "soak: event " << event << " in scene " << engine_->activeSceneIndex()
+                 << ": random play opened the grown-ups' gate" << std::endl;
+            return false;
+        }
+    }
+    linesSeen_ = end;
     int fresh = engine_->console().errorCount() - errorsSeen_;
     errorsSeen_ = engine_->console().errorCount();
     const auto& errs = engine_->console().errors();

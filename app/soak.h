@@ -45,6 +45,7 @@ class Soak {
     RawInput raw_;
     std::vector<int> scenes_;  // build indices that have a scene file
     int errorsSeen_ = 0;
+    std::size_t linesSeen_ = 0;  // console lines looked at by check()
     long loads_ = 0, frames_ = 0;
     long baseKb_ = -1;
 };
