@@ -80,8 +80,8 @@ void grownupsAreaScript::refresh() {
     for (size_t k = 0; k < rows.size() && k < s.activities.size(); ++k) {
         const g::ActivityPlay& a = s.activities[k];
         setText(rows[k], std::string(a.done ? "done" : "open") + "   " + std::to_string(a.times) +
-                             "\u00D7   " + minutes(a.seconds) + "   " +
-                             (a.lastDay.empty() ? "never" : a.lastDay));
+                             (a.times == 1 ? " time   " : " times   ") + minutes(a.seconds) +
+                             "   " + (a.lastDay.empty() ? "never" : a.lastDay));
     }
     setText(todayText, "Today: " + minutes(s.todaySeconds));
     setText(weekText, "Last 7 days: " + minutes(s.weekSeconds));

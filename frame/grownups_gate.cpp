@@ -163,8 +163,8 @@ void grownupsGateScript::padDigit(int digit) {
 }
 
 void grownupsGateScript::showEntry() {
-    std::string shown = entry_;
-    while (shown.size() < 2) shown += "_";
+    std::string shown;
+    for (size_t i = 0; i < 2; ++i) shown += std::string(i ? " " : "") + (i < entry_.size() ? entry_[i] : '_');
     setText(answerText, shown);
 }
 
