@@ -1,5 +1,6 @@
 // Shared effects and prompts on an activity scene built on the shared frame.
 #include "frame/effects.h"
+#include "frame/grownups.h"
 #include "tests/harness/scene_harness.h"
 
 namespace sp::test {
@@ -133,6 +134,31 @@ TEST_F(FrameEffectsTest, ShortLivedObjectSinksBehindThenGoesAndDelayedSoundStart
     EXPECT_EQ(count(takeSounds(), "music"), 1);
     run(0.4f, 0.1f);
     EXPECT_EQ(engine->find("puff"), nullptr);
+}
+
+// Calm mode: the sparkles' sound without their burst, no camera shake, the effects softer.
+TEST_F(FrameEffectsTest, CalmModeKeepsThePictureStillAndTheEffectsSoft) {
+    loadProps();
+    engine->prefs().setSetting(grownups::kCalm, "on");
+    grownups::applyVolumes(*engine);
+    EXPECT_EQ(engine->groupVolume(Engine::SoundGroup::effects), grownups::kCalmEffects);
+    EXPECT_EQ(engine->groupVolume(Engine::SoundGroup::voice), 1.f);
+
+    beh<particleSystemScript>("ControlGameObject").playPs({1, 2, 0});
+    EXPECT_TRUE(obj("sparkles").particles->live.empty());
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"sparkle"});
+
+    const Vec3 start = cameraAt();
+    shake().ShakeIt();
+    run(0.25f, 0.05f);
+    EXPECT_EQ(cameraAt(), start);
+
+    engine->prefs().setSetting(grownups::kCalm, "off");
+    grownups::applyVolumes(*engine);
+    EXPECT_EQ(engine->groupVolume(Engine::SoundGroup::effects), 1.f);
+    shake().ShakeIt();
+    run(0.25f, 0.05f);
+    EXPECT_NE(cameraAt().xy(), start.xy());
 }
 
 }  // namespace
