@@ -19,6 +19,8 @@ const char* const kVolumeNames[] = {"Voice", "Effects", "Music"};
 
 std::string minutes(int seconds) { return std::to_string((seconds + 30) / 60) + " min"; }
 
+void setTextOf(const UITextRef& t, const std::string& text) { t->text = text; }
+
 bool inside(const GameObject& o, Vec2 p) {
     const Vec2 c = o.position().xy();
     const Vec2 half = o.image ? o.image->size * 0.5f : Vec2{0, 0};
@@ -66,7 +68,7 @@ void grownupsAreaScript::sceneStart() {
             std::to_string(kActivityCount) + ")");
     if (sliders.size() != 3 || sliderTexts.size() != 3)
         log("grownupsAreaScript: sliders and sliderTexts want voice, effects and music");
-    holdRing->setActive(false);
+    holdRing.obj->setActive(false);
     refresh();
 }
 
@@ -79,22 +81,22 @@ void grownupsAreaScript::refresh() {
     const g::PlaySummary s = g::summarise(prefs().sessions(), today, done);
     for (size_t k = 0; k < rows.size() && k < s.activities.size(); ++k) {
         const g::ActivityPlay& a = s.activities[k];
-        setText(rows[k], std::string(a.done ? "done" : "open") + "   " + std::to_string(a.times) +
+        setTextOf(rows[k], std::string(a.done ? "done" : "open") + "   " + std::to_string(a.times) +
                              (a.times == 1 ? " time   " : " times   ") + minutes(a.seconds) +
                              "   " + (a.lastDay.empty() ? "never" : a.lastDay));
     }
-    setText(todayText, "Today: " + minutes(s.todaySeconds));
-    setText(weekText, "Last 7 days: " + minutes(s.weekSeconds));
+    setTextOf(todayText, "Today: " + minutes(s.todaySeconds));
+    setTextOf(weekText, "Last 7 days: " + minutes(s.weekSeconds));
     for (size_t i = 0; i < sliders.size() && i < 3; ++i) {
         const int v = g::volume(kVolumeKeys[i]);
-        sliders[i]->image->setFill(float(v) / 100.f);
+        sliders[i]->setFill(float(v) / 100.f);
         if (i < sliderTexts.size())
-            setText(sliderTexts[i], std::string(kVolumeNames[i]) + ": " + std::to_string(v) + "%");
+            setTextOf(sliderTexts[i], std::string(kVolumeNames[i]) + ": " + std::to_string(v) + "%");
     }
-    setText(calmText, std::string("Calm mode: ") + (g::calm() ? "on" : "off"));
-    setText(lockedText, std::string("Locked mode: ") + (g::locked() ? "on" : "off"));
+    setTextOf(calmText, std::string("Calm mode: ") + (g::calm() ? "on" : "off"));
+    setTextOf(lockedText, std::string("Locked mode: ") + (g::locked() ? "on" : "off"));
     const int limit = g::dailyLimitMinutes();
-    setText(limitText, limit == 0 ? "Daily limit: off"
+    setTextOf(limitText, limit == 0 ? "Daily limit: off"
                                   : "Daily limit: " + std::to_string(limit) + " min (" +
                                         minutes(playTimeScript::usedToday()) + " played)");
     if (grantBtn) grantBtn->setActive(limit > 0);
@@ -117,13 +119,13 @@ void grownupsAreaScript::trackSliders() {
     if (in.pointerPressedThisFrame()) {
         sliding_ = -1;
         for (size_t i = 0; i < sliders.size(); ++i)
-            if (inside(*sliders[i], p)) sliding_ = int(i);
+            if (inside(*sliders[i].obj, p)) sliding_ = int(i);
         lastStep_ = -1;
     }
     if (sliding_ < 0) return;
-    GameObject& bar = *sliders[size_t(sliding_)];
-    const float left = bar.position().x - bar.image->size.x * 0.5f;
-    const float t = std::clamp((p.x - left) / bar.image->size.x, 0.f, 1.f);
+    UIImage& bar = *sliders[size_t(sliding_)];
+    const float left = sliders[size_t(sliding_)].obj->position().x - bar.size.x * 0.5f;
+    const float t = std::clamp((p.x - left) / bar.size.x, 0.f, 1.f);
     const int value = int(std::lround(t * 10)) * 10;
     if (value == lastStep_) return;
     lastStep_ = value;
@@ -152,21 +154,21 @@ void grownupsAreaScript::trackResetHold() {
     if (in.pointerPressedThisFrame() && isReset(over)) {
         holding_ = over;
         held_ = 0;
-        holdRing->setActive(true);
-        holdRing->setPosition(over->position());
-        if (over->image) holdRing->image->size = over->image->size;
+        holdRing.obj->setActive(true);
+        holdRing.obj->setPosition(over->position());
+        if (over->image) holdRing->size = over->image->size;
     }
     if (holding_ && over != holding_) {
         holding_ = nullptr;
-        holdRing->setActive(false);
+        holdRing.obj->setActive(false);
     }
     if (!holding_) return;
     held_ += engine().unscaledDeltaTime();
-    holdRing->image->setFill(float(held_ / resetHoldSeconds));
+    holdRing->setFill(float(held_ / resetHoldSeconds));
     if (held_ < resetHoldSeconds) return;
     GameObject* chosen = holding_;
     holding_ = nullptr;
-    holdRing->setActive(false);
+    holdRing.obj->setActive(false);
     if (chosen == resetAllButton.get()) return resetAll();
     for (size_t k = 0; k < resetButtons.size(); ++k)
         if (resetButtons[k].get() == chosen) return resetActivity(int(k));
@@ -222,8 +224,5 @@ void grownupsAreaScript::grantTime() {
 
 void grownupsAreaScript::closeArea() { sp::loadScene(kCoverScene); }
 
-void grownupsAreaScript::setText(const ObjRef& o, const std::string& text) {
-    if (UIText* t = o->text.get()) t->text = text;
-}
 
 }  // namespace sp

@@ -10,22 +10,22 @@ namespace sp {
 
 class grownupsAreaScript : public Behaviour {
   public:
-    std::vector<ObjRef> rows;  // one text per activity: done, times, minutes, last played
-    ObjRef todayText;
-    ObjRef weekText;
+    std::vector<UITextRef> rows;  // one per activity: done, times, minutes, last played
+    UITextRef todayText;
+    UITextRef weekText;
     // Voice, effects, music: the filled bar of each slider and its label.
-    std::vector<ObjRef> sliders;
-    std::vector<ObjRef> sliderTexts;
+    std::vector<UIImageRef> sliders;
+    std::vector<UITextRef> sliderTexts;
     // A sound of each slider's kind, heard as it moves (none for music: it plays on).
     std::vector<AudioClip> sliderSamples;
     std::vector<AudioSourceRef> sliderSources;
-    ObjRef calmText;
-    ObjRef lockedText;
-    ObjRef limitText;
+    UITextRef calmText;
+    UITextRef lockedText;
+    UITextRef limitText;
     ObjRef grantBtn;  // shown while a limit is set
     std::vector<ObjRef> resetButtons;  // one per activity
     ObjRef resetAllButton;
-    ObjRef holdRing;  // over the reset being held, filling
+    UIImageRef holdRing;  // over the reset being held, filling
     AudioClip resetSound;
     AudioClip click;
     AudioSourceRef audioS;
@@ -49,7 +49,6 @@ class grownupsAreaScript : public Behaviour {
     void refresh();
     void trackSliders();
     void trackResetHold();
-    void setText(const ObjRef& o, const std::string& text);
     void setLimit(int minutes);
 
     int sliding_ = -1;     // the slider the finger moves

@@ -50,7 +50,7 @@ void grownupsGateScript::describe(ClassInfo<grownupsGateScript>& c) {
 void grownupsGateScript::sceneStart() {
     if (!audioS) audioS = ownComponent<AudioSource>(*this, "audioS");
     gatePanel->setActive(false);
-    ring->image->setFill(0);
+    ring->setFill(0);
     if (sayNumbers.size() != 10) {
         log("grownupsGateScript: sayNumbers holds " + std::to_string(sayNumbers.size()) +
             " clips, expected 10 (0 to 9)");
@@ -93,21 +93,23 @@ void grownupsGateScript::frameTick() {
 // One finger (or the mouse) pressed on the key and kept there, or the G key held.
 void grownupsGateScript::trackHold() {
     const Input& in = input();
-    const bool onKey = engine().uiObjectAt(in.pointerPosition()) == key.get();
+    // A missing key is a broken scene, never "the pointer is over nothing".
+    const GameObject& onlyKey = *key;
+    const bool onKey = engine().uiObjectAt(in.pointerPosition()) == &onlyKey;
     if (in.pointerPressedThisFrame()) pressedOnKey_ = onKey && in.touchCount() == 1;
     if (!in.pointerHeld() || !onKey || in.touchCount() != 1) pressedOnKey_ = false;
     if (pressedOnKey_ || in.key("g"))
         held_ += engine().unscaledDeltaTime();
     else
         held_ = 0;
-    ring->image->setFill(float(held_ / holdSeconds));
+    ring->setFill(float(held_ / holdSeconds));
     if (held_ >= holdSeconds) openGate();
 }
 
 void grownupsGateScript::openGate() {
     held_ = 0;
     pressedOnKey_ = false;
-    ring->image->setFill(0);
+    ring->setFill(0);
     gatePanel->setActive(true);
     wrong_ = 0;
     wasLocked_ = isLocked();
@@ -126,8 +128,8 @@ void grownupsGateScript::newSum() {
     a_ = randomRange(1, 10);
     b_ = randomRange(10 - a_, 10);
     entry_.clear();
-    setText(sumText, std::to_string(a_) + " + " + std::to_string(b_) + " = ?");
-    setText(dotsText, dots(a_) + "  +  " + dots(b_));
+    sumText->text = std::to_string(a_) + " + " + std::to_string(b_) + " = ?";
+    dotsText->text = dots(a_) + "  +  " + dots(b_);
     showEntry();
     speakSum();
 }
@@ -165,11 +167,7 @@ void grownupsGateScript::padDigit(int digit) {
 void grownupsGateScript::showEntry() {
     std::string shown;
     for (size_t i = 0; i < 2; ++i) shown += std::string(i ? " " : "") + (i < entry_.size() ? entry_[i] : '_');
-    setText(answerText, shown);
-}
-
-void grownupsGateScript::setText(const ObjRef& o, const std::string& text) {
-    if (UIText* t = o->text.get()) t->text = text;
+    answerText->text = shown;
 }
 
 }  // namespace sp

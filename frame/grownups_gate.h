@@ -14,11 +14,11 @@ namespace sp {
 class grownupsGateScript : public Behaviour {
   public:
     ObjRef key;         // the small key (no button: a tap does nothing)
-    ObjRef ring;        // its ring, filled as the hold goes on
+    UIImageRef ring;    // its ring, filled as the hold goes on
     ObjRef gatePanel;   // the sum and the pad
-    ObjRef sumText;     // "7 + 5 = ?"
-    ObjRef dotsText;    // the same as dots
-    ObjRef answerText;  // the digits typed so far
+    UITextRef sumText;  // "7 + 5 = ?"
+    UITextRef dotsText;    // the same as dots
+    UITextRef answerText;  // the digits typed so far
     ObjRef lockText;    // shown while the gate is locked
     AudioSourceRef audioS;
     AudioClip sayQuestion;  // "What is"
@@ -48,7 +48,6 @@ class grownupsGateScript : public Behaviour {
     void openGate();
     void newSum();
     void showEntry();
-    void setText(const ObjRef& o, const std::string& text);
 
     double held_ = 0;
     bool pressedOnKey_ = false;
