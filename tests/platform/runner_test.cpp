@@ -97,5 +97,34 @@ TEST_F(RunnerTest, UpJumpsOnlyFromTheGroundAndDownDucksOnlyThere) {
     EXPECT_EQ(r.body->velocity().y, 0);
 }
 
+// The stick and the pause button hide nothing of the run: wherever the hills, the ground
+// and each kind of obstacle are along their way, none of them, nor the runner standing or
+// ducking, is drawn under either.
+TEST_F(RunnerTest, NothingOfTheRunPassesUnderTheStickOrThePauseButton) {
+    loadRunner();
+    std::vector<std::pair<std::string, Rect>> controls;
+    for (auto& o : engine->objects())
+        if (o->isUI && o->image && o->activeInHierarchy() &&
+            (!o->image->virtualControl.empty() || o->name == "pauseBtn"))
+            controls.push_back({o->name, uiRect(*o)});
+    ASSERT_EQ(controls.size(), 2u);
+    std::vector<GameObject*> moving = {&obj("hills0"), &obj("hills1"), &obj("groundStrip0"), &obj("groundStrip1")};
+    for (auto& t : engine->templates())
+        if (t->tryBehaviour<obstacleScript>()) moving.push_back(instantiate(*t, obj("spawnPoint").position()).get());
+    ASSERT_EQ(moving.size(), 7u) << "the hills, the ground and three kinds of obstacle";
+    GameObject& runner = obj("runner");
+    for (float scaleY : {1.f, 0.5f}) {
+        runner.setScale(Vec2{1, scaleY});
+        for (float x = -18; x <= 18; x += 0.25f) {
+            for (GameObject* m : moving) m->setPosition({x, m->position().y, 0});
+            for (auto& o : engine->objects()) {
+                if (o->isUI || !o->sprite || !o->sprite->enabled || !o->activeInHierarchy()) continue;
+                for (auto& [name, r] : controls)
+                    EXPECT_FALSE(r.overlaps(spriteRect(*o))) << o->name << " under " << name << " at x " << x;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sp::test
