@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -219,6 +220,15 @@ class SceneTest : public ::testing::Test {
         Vec2 c = engine->worldToScreen(o.position()), h = o.sprite->size * (engine->pixelsPerUnit() / 2);
         h = {std::fabs(h.x * o.lossyScale().x), std::fabs(h.y * o.lossyScale().y)};
         return {c - h, c + h};
+    }
+    // Where the scene's shown on-screen controls are drawn, and the pause button if asked.
+    std::vector<std::pair<std::string, Rect>> controlRects(bool withPauseButton) {
+        std::vector<std::pair<std::string, Rect>> out;
+        for (auto& o : engine->objects())
+            if (o->isUI && o->image && o->activeInHierarchy() &&
+                (!o->image->virtualControl.empty() || (withPauseButton && o->name == "pauseBtn")))
+                out.push_back({o->name, uiRect(*o)});
+        return out;
     }
     // The level controller on the activity's control object.
     MainControlGameScript& controller() { return beh<MainControlGameScript>("ControlGameObject"); }

@@ -14,10 +14,7 @@ class CourseControls : public SceneTest, public ::testing::WithParamInterface<Co
 
 TEST_P(CourseControls, NothingOfTheCourseIsDrawnUnderTheStickOrTheJumpButton) {
     loadRealScene(GetParam().index);
-    std::vector<std::pair<std::string, Rect>> controls;
-    for (auto& o : engine->objects())
-        if (o->isUI && o->image && !o->image->virtualControl.empty() && o->activeInHierarchy())
-            controls.push_back({o->name, uiRect(*o)});
+    auto controls = controlRects(false);
     ASSERT_EQ(controls.size(), 2u) << "a stick and a jump button";
     GameObject& cam = *engine->mainCamera();
     for (float x = GetParam().cameraFrom; x <= GetParam().cameraTo; x += 0.5f) {

@@ -102,11 +102,7 @@ TEST_F(RunnerTest, UpJumpsOnlyFromTheGroundAndDownDucksOnlyThere) {
 // ducking, is drawn under either.
 TEST_F(RunnerTest, NothingOfTheRunPassesUnderTheStickOrThePauseButton) {
     loadRunner();
-    std::vector<std::pair<std::string, Rect>> controls;
-    for (auto& o : engine->objects())
-        if (o->isUI && o->image && o->activeInHierarchy() &&
-            (!o->image->virtualControl.empty() || o->name == "pauseBtn"))
-            controls.push_back({o->name, uiRect(*o)});
+    auto controls = controlRects(true);
     ASSERT_EQ(controls.size(), 2u);
     std::vector<GameObject*> moving = {&obj("hills0"), &obj("hills1"), &obj("groundStrip0"), &obj("groundStrip1")};
     for (auto& t : engine->templates())

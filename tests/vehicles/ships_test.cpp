@@ -260,11 +260,7 @@ TEST_F(ShipScene, WavesSwayAboutTheMiddleEachAtItsOwnPace) {
 // lane, no wave, and no ship sunk at the far end of the launcher's reach passes under them.
 TEST_F(ShipScene, NothingOfTheSeaPassesUnderTheControlsOrThePauseButton) {
     loadShips();
-    std::vector<std::pair<std::string, Rect>> controls;
-    for (auto& o : engine->objects())
-        if (o->isUI && o->image && o->activeInHierarchy() &&
-            (!o->image->virtualControl.empty() || o->name == "pauseBtn"))
-            controls.push_back({o->name, uiRect(*o)});
+    auto controls = controlRects(true);
     ASSERT_EQ(controls.size(), 3u);
     GameObject& cam = *engine->mainCamera();
     const Vec3 rest = cam.position();
