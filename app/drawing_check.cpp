@@ -1,6 +1,7 @@
 #include "app/drawing_check.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 
 #include "frame/effects.h"
@@ -34,7 +35,8 @@ std::string px(float v) { return std::to_string(long(std::lround(v))); }
 
 }  // namespace
 
-DrawingCheck::DrawingCheck(const Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
+DrawingCheck::DrawingCheck(const Engine& engine, std::ostream& out)
+    : engine_(engine), out_(out), opaque_(engine.assets()) {}
 
 void DrawingCheck::afterFrame(const std::string& where) {
     GameObject* cam = engine_.mainCamera();
@@ -44,6 +46,7 @@ void DrawingCheck::afterFrame(const std::string& where) {
         sceneFrame_ = 0;
         overlapping_.clear();
         clearShown_ = false;
+        overdrawn_ = false;
     }
     ++sceneFrame_;
     std::string scene = engine_.sceneFile();
@@ -69,6 +72,19 @@ void DrawingCheck::afterFrame(const std::string& where) {
              << " is under " << o.control.what << std::endl;
     }
     overlapping_ = std::move(now);
+
+    // What the window's renderer paints for this list, at the canvas's own size.
+    double overdraw = front::planDrawing(list, canvas, [this](const std::string& p) {
+                          return opaque_(p);
+                      }).overdraw();
+    if (overdraw > kMostOverdraw && !overdrawn_) {
+        ++faults_;
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%.2f", overdraw);
+        out_ << at << "the frame paints " << figure << " times the window's area (at most "
+             << kMostOverdraw << ")" << std::endl;
+    }
+    overdrawn_ = overdraw > kMostOverdraw;
 
     bool shown = false;
     if (cam) {

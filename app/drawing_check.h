@@ -1,6 +1,7 @@
 #pragma once
 // The draw-list check over a played scenario (--check-drawing): after every frame, one line
-// for each new fault, naming where the scenario was, the scene, its frame and the picture.
+// for each new fault, naming where the scenario was, the scene, its frame and the picture
+// (or, for a frame that paints too much, the figure).
 // A fault that lasts is told once, when it begins.
 #include <cstdint>
 #include <iosfwd>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "media/draw_plan.h"
 
 namespace sp {
 
@@ -22,6 +24,9 @@ class DrawingCheck {
     // A picture that passes under a control in less than this (seconds) is let go: a ship
     // sailing by, a piece flying home. One that stays is one a child sees and presses.
     static constexpr double kLasting = 0.5;
+    // At most this many times the window's area is painted in a frame: a tablet's GPU, or a
+    // browser's, fills every pixel it is given.
+    static constexpr double kMostOverdraw = 2.5;
 
   private:
     const Engine& engine_;
@@ -37,6 +42,8 @@ class DrawingCheck {
     // Picture and control serials overlapping in the last frame.
     std::map<std::pair<std::uint64_t, std::uint64_t>, Began> overlapping_;
     bool clearShown_ = false;  // in the last frame
+    bool overdrawn_ = false;   // the last frame painted more than kMostOverdraw
+    front::OpaquePictures opaque_;
 };
 
 }  // namespace sp

@@ -20,8 +20,9 @@ const char* usage() {
   --screenshot FILE      write a PNG of what is drawn after --frames N (default 30) and exit;
                          with --run, of where the scenario ends
   --check-drawing        with --run: after every frame, fail on a scene picture under the
-                         pause button or an on-screen control, or a shaken camera showing
-                         the clear colour past the scene
+                         pause button or an on-screen control, a shaken camera showing
+                         the clear colour past the scene, or a frame painting more than
+                         2.5 times the window's area
   --fullscreen           start in full screen (F11 toggles)
   --mute                 start silent
   --help                 this text

@@ -679,6 +679,28 @@ std::string drawPictureRows(const nlohmann::json& desc, int w, int h, GlyphSourc
     return "";
 }
 
+bool pictureOpaque(const nlohmann::json& desc) {
+    Parsed p;
+    if (!parse(desc, p).empty()) return false;  // drawn as the placeholder
+    bool opaque = false;
+    for (const Layer& L : p.layers) {
+        if (L.erase) {
+            opaque = false;  // a hole, or at least a softened patch
+            continue;
+        }
+        // Only a plain box at its full size is sure to reach every pixel whole: other shapes
+        // leave corners, and soft edges fade.
+        bool fillsCanvas = L.kind == Kind::Shape && L.shape == Shape::Box && L.hasFill &&
+                           L.fill.a == 255 && (!L.hasGradient || L.gradient.a == 255) &&
+                           (!L.hasOutline || L.outline.a == 255) && L.alpha >= 1 && L.soft <= 0 &&
+                           L.sx >= 1 && L.sy >= 1 && std::fabs(L.ox) <= (L.sx - 1) / 2 &&
+                           std::fabs(L.oy) <= (L.sy - 1) / 2 &&
+                           std::fmod(std::fabs(L.rotate), 360.f) == 0;
+        if (fillsCanvas) opaque = true;
+    }
+    return opaque;
+}
+
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out) {
     w = std::max(1, w);
     h = std::max(1, h);

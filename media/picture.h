@@ -57,6 +57,10 @@ struct Size {
 std::string checkPicture(const nlohmann::json& desc);
 // The canvas a description is drawn for ("px", default 256 × 256); the default when invalid.
 Size pictureSize(const nlohmann::json& desc);
+// True when every pixel of the picture is opaque at any size: a layer fills the whole canvas
+// in opaque colours and no later layer cuts into it. Such a picture may be copied without
+// blending, and hides whatever it is drawn over.
+bool pictureOpaque(const nlohmann::json& desc);
 // Draws the description at w × h pixels. Returns "" or why not (out is then a placeholder).
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out);
 

@@ -82,7 +82,7 @@ float Renderer::ease(std::uint64_t serial, float target, float dt,
     return v;
 }
 
-void Renderer::picture(const DrawItem& d, const Viewport& vp, float scale, float dim) {
+void Renderer::picture(const DrawItem& d, const Viewport& vp, float scale, float dim, bool copy) {
     if (d.fill <= 0 || d.size.x <= 0 || d.size.y <= 0) return;
     float w = d.size.x * vp.scale * scale, h = d.size.y * vp.scale * scale;
     Vec2 c = toDevice(vp, d.centre);
@@ -93,6 +93,8 @@ void Renderer::picture(const DrawItem& d, const Viewport& vp, float scale, float
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     SDL_SetTextureColorMod(t, mul(d.tint.r, dim), mul(d.tint.g, dim), mul(d.tint.b, dim));
     SDL_SetTextureAlphaMod(t, d.tint.a);
+    // Opaque all over: the same pixels without reading what is under them.
+    SDL_SetTextureBlendMode(t, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst = rectAt(c, w, h);
     if (d.fill >= 1) {
         SDL_RenderCopyExF(r_, t, nullptr, &dst, d.angle, nullptr, flips(d));
@@ -261,34 +263,69 @@ void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
     }
 }
 
+void Renderer::background(const DrawList& list, const Viewport& vp, const SDL_Rect& area,
+                          bool clear, float edge) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    const bool fills =
+        area.x <= 0 && area.y <= 0 && area.x + area.w >= vp.outW && area.y + area.h >= vp.outH;
+    if (fills && clear) {
+        // The canvas fills the output: clearing to its colour is the same picture, and a
+        // software GL compiles no extra shader for it on the first frame.
+        SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
+        SDL_RenderClear(r_);
+        return;
+    }
+    // Letterbox bars in a deep night blue, so they read as a frame and not as a fault.
+    SDL_SetRenderDrawColor(r_, 24, 26, 40, 255);
+    if (clear) {
+        SDL_RenderClear(r_);
+    } else if (!fills) {
+        const int right = area.x + area.w, bottom = area.y + area.h;
+        SDL_Rect bars[4] = {{0, 0, vp.outW, area.y},
+                            {0, bottom, vp.outW, vp.outH - bottom},
+                            {0, area.y, area.x, area.h},
+                            {right, area.y, vp.outW - right, area.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+    }
+    SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
+    if (clear) {
+        SDL_RenderFillRect(r_, &area);
+        return;
+    }
+    // An opaque picture covers the canvas but for what its edges may leave: a frame of the
+    // background along them.
+    const int e = std::min({int(std::ceil(edge * vp.scale)), area.w, area.h});
+    SDL_Rect frame[4] = {{area.x, area.y, area.w, e},
+                         {area.x, area.y + area.h - e, area.w, e},
+                         {area.x, area.y + e, e, area.h - 2 * e},
+                         {area.x + area.w - e, area.y + e, e, area.h - 2 * e}};
+    for (const SDL_Rect& f : frame)
+        if (f.w > 0 && f.h > 0) SDL_RenderFillRect(r_, &f);
+}
+
 void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt) {
     time_ += dt;
     still_ = true;
     SDL_Rect area{int(vp.ox), int(vp.oy), int(std::lround(vp.logical.x * vp.scale)),
                   int(std::lround(vp.logical.y * vp.scale))};
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    if (area.x <= 0 && area.y <= 0 && area.x + area.w >= vp.outW && area.y + area.h >= vp.outH) {
-        // The canvas fills the output: clearing to its colour is the same picture, and a
-        // software GL compiles no extra shader for it on the first frame.
-        SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
-        SDL_RenderClear(r_);
-    } else {
-        // Letterbox bars in a deep night blue, so they read as a frame and not as a fault.
-        SDL_SetRenderDrawColor(r_, 24, 26, 40, 255);
-        SDL_RenderClear(r_);
-        SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
-        SDL_RenderFillRect(r_, &area);
-    }
+    const DrawPlan plan = planDrawing(
+        list, vp.logical, [this](const std::string& p) { return opaque_(p); }, vp.scale);
+    background(list, vp, area, plan.clear, plan.edge);
     SDL_RenderSetClipRect(r_, &area);
 
     std::map<std::uint64_t, float> press, hover;
     bool levelDrawn = false;
-    for (const DrawItem& d : list.items) {
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& d = list.items[i];
         // A shown panel comes over the spirit level too: its shade is where panels begin.
         if (d.kind == DrawItem::Kind::Shade && d.ui && !levelDrawn) {
             tiltIndicator(vp, ov);
             levelDrawn = true;
         }
+        // Nothing of a skipped item would show; a button's press still eases.
+        const bool skip = plan.skip[i] != 0;
+        if (skip && d.kind != DrawItem::Kind::Picture) continue;
         switch (d.kind) {
             case DrawItem::Kind::Particle:
                 particle(d, vp);
@@ -329,14 +366,15 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
                         dim = 1 - 0.16f * p;
                     }
                     if (isButton && !o->button->interactable) item.tint.a = mul(item.tint.a, 0.55f);
-                    picture(item, vp, scale, dim);
+                    if (skip) break;
+                    picture(item, vp, scale, dim, plan.copy[i] != 0);
                     if (vc == "joystick") {
                         Vec2 k = ov.pad ? ov.pad->knob(o->serial) : Vec2{};
                         bool grabbed = ov.pad && ov.pad->held(o->serial);
                         knob(item, vp, k, grabbed ? 0.9f : 1.f);
                     }
-                } else {
-                    picture(item, vp, scale, dim);
+                } else if (!skip) {
+                    picture(item, vp, scale, dim, plan.copy[i] != 0);
                 }
                 break;
             }

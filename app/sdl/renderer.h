@@ -9,6 +9,7 @@
 
 #include "app/sdl/textures.h"
 #include "media/draw_list.h"
+#include "media/draw_plan.h"
 #include "media/virtual_pad.h"
 
 namespace sp::front {
@@ -38,7 +39,7 @@ struct Overlay {
 
 class Renderer {
   public:
-    Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t) {}
+    Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t), opaque_(t.catalog()) {}
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -48,7 +49,9 @@ class Renderer {
     bool still() const { return still_; }
 
   private:
-    void picture(const DrawItem& d, const Viewport& vp, float scale, float dim);
+    void picture(const DrawItem& d, const Viewport& vp, float scale, float dim, bool copy = false);
+    void background(const DrawList& list, const Viewport& vp, const SDL_Rect& area, bool clear,
+                    float edge);
     void text(const DrawItem& d, const Viewport& vp);
     void particle(const DrawItem& d, const Viewport& vp);
     void knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float dim);
@@ -59,6 +62,7 @@ class Renderer {
 
     SDL_Renderer* r_;
     Textures& tex_;
+    OpaquePictures opaque_;
     std::map<std::uint64_t, float> press_, hover_;
     std::map<int, SDL_Texture*> lights_;  // discs of light by softness, in 64ths
     float time_ = 0;

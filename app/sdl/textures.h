@@ -30,6 +30,7 @@ class Textures {
     // (a picture that cannot be drawn gets a placeholder, said once).
     SDL_Texture* picture(const std::string& name, float w, float h);
     bool hasPicture(const std::string& name) const { return catalog_.picture(name) != nullptr; }
+    const AssetCatalog& catalog() const { return catalog_; }
     // A picture the front end describes itself (indicators, particles), by its own key.
     SDL_Texture* own(const std::string& key, const nlohmann::json& desc, float w, float h);
     // White text; null when there is no font.

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The draw-list check over the whole game: plays the playthrough (every scene's winning
-scenario, cover to celebration) with --check-drawing and compares the faults it names with
-the ones still open, listed in known-faults.txt next to this file.
+scenario, cover to celebration) with --check-drawing and compares the faults it names (a
+picture under a control, a shake showing the clear colour, a frame painting more than 2.5
+times the window's area) with the ones still open, listed in known-faults.txt next to this
+file.
 
   check_drawing.py STARPATH_BINARY SOURCE_DIR
 
@@ -19,7 +21,11 @@ FAULT = re.compile(r"^\S+:\d+: (\S+) frame \d+: (.*)$")
 
 def key(scene, what):
     # Where a shake shows the clear colour moves with the random steps: the picture is enough.
-    return scene + ": " + re.sub(r", at x .*$", "", what)
+    # How much more than its limit a frame paints changes as scenes are lightened: the scene is.
+    what = re.sub(r", at x .*$", "", what)
+    what = re.sub(r"^the frame paints [\d.]+ times the window's area \(at most ([\d.]+)\)$",
+                  r"a frame paints more than \1 times the window's area", what)
+    return scene + ": " + what
 
 
 def main():

@@ -269,5 +269,60 @@ TEST(Picture, EveryShippedPictureDraws) {
     EXPECT_GT(count, 20);
 }
 
+// Pictures taken as opaque are copied without blending and hide what is under them: one
+// pixel short of opaque would show as a wrong colour, so every shipped one is drawn and looked
+// at, at sizes that put its edges between pixels.
+TEST(Picture, OpaqueOnlyWhereEveryPixelIs) {
+    struct Case {
+        const char* desc;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {R"({"shape": "box", "fill": "#336699"})", true},
+        {R"({"shape": "box", "fill": "#336699", "gradient": "#000000"})", true},
+        {R"({"layers": [{"shape": "box", "fill": "#336699"}, {"emoji": "🌳", "scale": 0.5}]})",
+         true},
+        {R"({"shape": "box", "fill": "#33669980"})", false},
+        {R"({"shape": "box", "fill": "#336699", "gradient": "#00000000"})", false},
+        {R"({"shape": "box", "fill": "#336699", "outline": "#ffffff80"})", false},
+        {R"({"shape": "box", "fill": "#336699", "alpha": 0.9})", false},
+        {R"({"shape": "box", "fill": "#336699", "soft": 4})", false},
+        {R"({"shape": "box", "fill": "#336699", "scale": [1, 0.98]})", false},
+        {R"({"shape": "box", "fill": "#336699", "offset": [0.01, 0]})", false},
+        {R"({"shape": "box", "fill": "#336699", "scale": 1.2, "offset": [0.05, -0.05]})", true},
+        {R"({"shape": "box", "fill": "#336699", "rotate": 10})", false},
+        {R"({"shape": "roundbox", "fill": "#336699"})", false},
+        {R"({"shape": "box", "outline": "#ffffff"})", false},
+        {R"({"layers": [{"shape": "box", "fill": "#336699"},
+                        {"shape": "circle", "scale": 0.3, "erase": true}]})", false},
+        {R"({"layers": [{"shape": "circle", "scale": 0.3, "erase": true},
+                        {"shape": "box", "fill": "#336699"}]})", true},
+        {R"({"shape": "box", "fill": "#33669"})", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pictureOpaque(json::parse(c.desc)), c.opaque) << c.desc;
+
+    namespace fs = std::filesystem;
+    FakeGlyphs g;
+    int opaque = 0;
+    for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / "pictures")) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        json all = json::parse(in);
+        for (auto& [name, desc] : all.items()) {
+            if (!pictureOpaque(desc)) continue;
+            ++opaque;
+            for (auto [w, h] : {std::pair{37, 21}, std::pair{301, 169}, std::pair{641, 361}}) {
+                Image img;
+                drawPicture(desc, w, h, &g, img);
+                std::size_t seeThrough = 0;
+                for (std::size_t i = 3; i < img.px.size(); i += 4) seeThrough += img.px[i] != 255;
+                EXPECT_EQ(seeThrough, 0u) << name << " at " << w << " x " << h;
+            }
+        }
+    }
+    // The full-window skies and seas of the scenes are among them.
+    EXPECT_GT(opaque, 5);
+}
+
 }  // namespace
 }  // namespace sp::gfx

@@ -1,0 +1,170 @@
+#include "media/draw_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "media/picture.h"
+
+namespace sp::front {
+
+namespace {
+
+struct Rect {
+    float l = 0, t = 0, r = 0, b = 0;
+    float area() const { return std::max(0.f, r - l) * std::max(0.f, b - t); }
+    bool holds(const Rect& o) const { return o.l >= l && o.t >= t && o.r <= r && o.b <= b; }
+};
+
+Rect around(Vec2 c, Vec2 half) { return {c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y}; }
+
+Rect clipped(Rect a, const Rect& to) {
+    return {std::max(a.l, to.l), std::max(a.t, to.t), std::min(a.r, to.r), std::min(a.b, to.b)};
+}
+
+// Characters of the longest line and the number of lines, as written (UTF-8).
+void lines(const std::string& s, int& longest, int& count) {
+    longest = 0, count = 1;
+    int now = 0;
+    for (unsigned char ch : s) {
+        if (ch == '\n') {
+            ++count, now = 0;
+        } else if ((ch & 0xC0) != 0x80) {
+            longest = std::max(longest, ++now);
+        }
+    }
+}
+
+// What the renderer fills for an item: its box (turned, its bounding box) and the share of
+// that box the item's own pixels take.
+struct Extent {
+    Rect box;
+    float share = 1;
+};
+
+Extent extentOf(const DrawItem& d, Vec2 canvas) {
+    switch (d.kind) {
+        case DrawItem::Kind::Shade:
+        case DrawItem::Kind::Darkness:
+            // The dark is drawn around the light to the canvas's edges, the light over it.
+            return {{0, 0, canvas.x, canvas.y}, 1};
+        case DrawItem::Kind::Text: {
+            // No font headless: DejaVu Sans runs about 0.55 of its height a character.
+            int longest = 0, count = 1;
+            lines(d.text, longest, count);
+            float w = 0.55f * d.textSize * float(longest);
+            if (d.wrap > 0 && w > d.wrap) {
+                count = int(std::ceil(w / d.wrap)) + count - 1;
+                w = d.wrap;
+            }
+            return {around(d.centre, Vec2{w, 1.2f * d.textSize * float(count)} * 0.5f), 1};
+        }
+        case DrawItem::Kind::Particle: {
+            float s = d.variant == 0 ? d.size.x * 1.6f : d.size.x;  // twinkles are drawn larger
+            return {around(d.centre, {s / 2, s / 2}), 1};
+        }
+        case DrawItem::Kind::Picture:
+            break;
+    }
+    Vec2 size = d.size;
+    Vec2 centre = d.centre;
+    if (d.fill < 1) {
+        // A partly filled bar: only the filled part is drawn.
+        if (d.horizontalFill) {
+            centre.x -= size.x * (1 - d.fill) / 2;
+            size.x *= d.fill;
+        } else {
+            centre.y += size.y * (1 - d.fill) / 2;
+            size.y *= d.fill;
+        }
+    }
+    float a = d.angle * kPi / 180.f;
+    float c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    Vec2 half{(size.x * c + size.y * s) / 2, (size.x * s + size.y * c) / 2};
+    float box = 4 * half.x * half.y;
+    return {around(centre, half), box > 0 ? size.x * size.y / box : 0};
+}
+
+}  // namespace
+
+bool OpaquePictures::operator()(const std::string& picture) {
+    auto it = known_.find(picture);
+    if (it != known_.end()) return it->second;
+    const nlohmann::json* desc = catalog_.picture(picture);
+    return known_[picture] = desc && gfx::pictureOpaque(*desc);
+}
+
+bool drawnAsItsItem(const DrawItem& d) {
+    if (!d.ui || !d.object) return true;
+    return !d.object->button && !(d.object->image && !d.object->image->virtualControl.empty());
+}
+
+DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpaqueTest& opaque,
+                     float devicePerCanvas) {
+    DrawPlan plan;
+    const std::size_t n = list.items.size();
+    plan.skip.assign(n, 0);
+    plan.copy.assign(n, 0);
+    const Rect view{0, 0, canvas.x, canvas.y};
+    plan.canvasArea = std::max(1.0, double(view.area()));
+    // Renderers put a picture's edges on whole device pixels: a far edge may land up to two
+    // pixels short of where it falls, a near one never moves past another that stands before it.
+    const float px = 1 / std::max(1e-3f, devicePerCanvas);
+    plan.edge = 2 * px;
+    // Along one axis, whether every pixel the item paints (from lo to hi, clipped to the view
+    // from vlo to vhi) is painted by the hider (from hlo to hhi).
+    auto within = [&](float lo, float hi, float vlo, float vhi, float hlo, float hhi) {
+        if (std::max(lo, vlo) < hlo) return false;
+        // The view's far edge is where the canvas's clip ends: a hider that reaches it paints
+        // the last pixel the clip lets through.
+        return std::min(hi, vhi) <= hhi - 2 * px || (lo == hlo && hi - lo <= hhi - hlo) ||
+               hhi >= vhi - 0.01f * px;
+    };
+    auto hides = [&](const Rect& h, const Rect& item) {
+        return within(item.l, item.r, view.l, view.r, h.l, h.r) &&
+               within(item.t, item.b, view.t, view.b, h.t, h.b);
+    };
+
+    // From the top down: what the opaque pictures drawn later hide.
+    std::vector<Rect> hiders;
+    for (std::size_t k = n; k-- > 0;) {
+        const DrawItem& d = list.items[k];
+        Extent e = extentOf(d, canvas);
+        if (!std::isfinite(e.box.l + e.box.t + e.box.r + e.box.b)) {
+            plan.skip[k] = 1;  // nowhere on the canvas: the renderer passes it by
+            continue;
+        }
+        // Too big to be anything but a mistake: the renderer passes it by at any window size
+        // near the canvas's.
+        if (d.kind == DrawItem::Kind::Picture && double(d.size.x) * d.size.y > 64 * plan.canvasArea)
+            continue;
+        Rect seen = clipped(e.box, view);
+        // Where a text goes is only guessed here: it is always drawn.
+        bool invisible = d.tint.a == 0 || (d.kind != DrawItem::Kind::Text && seen.area() <= 0) ||
+                         (d.kind == DrawItem::Kind::Picture && d.fill <= 0);
+        bool hidden = d.kind != DrawItem::Kind::Text && drawnAsItsItem(d) &&
+                      std::any_of(hiders.begin(), hiders.end(),
+                                  [&](const Rect& h) { return hides(h, e.box); });
+        if (invisible || hidden) {
+            plan.skip[k] = 1;
+            continue;
+        }
+        plan.drawnArea += double(seen.area()) * double(e.share);
+        // Turned or mirrored copies go another way through the renderer: only upright ones
+        // are copied, and only whole ones hide.
+        bool solid = d.kind == DrawItem::Kind::Picture && drawnAsItsItem(d) && d.tint.a == 255 &&
+                     !d.flipX && !d.flipY && std::fmod(std::fabs(d.angle), 360.f) == 0 && opaque &&
+                     opaque(d.picture);
+        if (!solid) continue;
+        plan.copy[k] = 1;
+        if (d.fill < 1) continue;
+        hiders.push_back(e.box);
+        // The background is painted along the canvas's edges, `edge` wide, before anything:
+        // a hider that covers all within that frame leaves nothing else to clear.
+        Rect inner{view.l + plan.edge, view.t + plan.edge, view.r - plan.edge, view.b - plan.edge};
+        if (hides(e.box, inner)) plan.clear = false;
+    }
+    plan.drawnArea += plan.clear ? plan.canvasArea : 2.0 * plan.edge * (view.r + view.b);
+    return plan;
+}
+
+}  // namespace sp::front
