@@ -9,11 +9,7 @@ namespace sp::front {
 
 namespace {
 
-struct Rect {
-    float l = 0, t = 0, r = 0, b = 0;
-    float area() const { return std::max(0.f, r - l) * std::max(0.f, b - t); }
-    bool holds(const Rect& o) const { return o.l >= l && o.t >= t && o.r <= r && o.b <= b; }
-};
+using Rect = CanvasRect;
 
 Rect around(Vec2 c, Vec2 half) { return {c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y}; }
 
@@ -86,11 +82,16 @@ Extent extentOf(const DrawItem& d, Vec2 canvas) {
 
 }  // namespace
 
-bool OpaquePictures::operator()(const std::string& picture) {
+PictureOpacity OpaquePictures::operator()(const std::string& picture) {
     auto it = known_.find(picture);
     if (it != known_.end()) return it->second;
-    const nlohmann::json* desc = catalog_.picture(picture);
-    return known_[picture] = desc && gfx::pictureOpaque(*desc);
+    PictureOpacity o;
+    if (const nlohmann::json* desc = catalog_.picture(picture)) {
+        o.whole = gfx::pictureOpaque(*desc);
+        gfx::OpaquePart p = gfx::opaquePart(*desc);
+        if (!p.empty()) o.part = {p.l, p.t, p.r, p.b};
+    }
+    return known_[picture] = o;
 }
 
 bool drawnAsItsItem(const DrawItem& d) {
@@ -98,33 +99,50 @@ bool drawnAsItsItem(const DrawItem& d) {
     return !d.object->button && !(d.object->image && !d.object->image->virtualControl.empty());
 }
 
-DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpaqueTest& opaque,
-                     float devicePerCanvas) {
+DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity,
+                     float devicePerCanvas, Raster raster) {
     DrawPlan plan;
     const std::size_t n = list.items.size();
     plan.skip.assign(n, 0);
     plan.copy.assign(n, 0);
+    plan.only.assign(n, {});
+    plan.hole.assign(n, {});
     const Rect view{0, 0, canvas.x, canvas.y};
     plan.canvasArea = std::max(1.0, double(view.area()));
-    // Renderers put a picture's edges on whole device pixels: a far edge may land up to two
-    // pixels short of where it falls, a near one never moves past another that stands before it.
     const float px = 1 / std::max(1e-3f, devicePerCanvas);
     plan.edge = 2 * px;
+    // Rounded down to whole pixels, a far edge may land up to two pixels short of where it
+    // falls; a near one never moves past another that stands before it.
+    const bool cut = raster == Raster::PixelCentres;
+    const float far = cut ? 0 : 2 * px;
     // Along one axis, whether every pixel the item paints (from lo to hi, clipped to the view
     // from vlo to vhi) is painted by the hider (from hlo to hhi).
     auto within = [&](float lo, float hi, float vlo, float vhi, float hlo, float hhi) {
         if (std::max(lo, vlo) < hlo) return false;
         // The view's far edge is where the canvas's clip ends: a hider that reaches it paints
         // the last pixel the clip lets through.
-        return std::min(hi, vhi) <= hhi - 2 * px || (lo == hlo && hi - lo <= hhi - hlo) ||
+        return std::min(hi, vhi) <= hhi - far || (lo == hlo && hi - lo <= hhi - hlo) ||
                hhi >= vhi - 0.01f * px;
     };
     auto hides = [&](const Rect& h, const Rect& item) {
         return within(item.l, item.r, view.l, view.r, h.l, h.r) &&
                within(item.t, item.b, view.t, view.b, h.t, h.b);
     };
+    // What of `shows` is left once the hider's rows or columns across all of it are taken off
+    // either end.
+    auto cutBy = [&](const Rect& h, Rect shows) {
+        auto side = [&](float& lo, float& hi, float vhi, float hlo, float hhi) {
+            if (hlo <= lo && hhi - far > lo) lo = std::min(hi, hhi - far);
+            if (hlo > lo && hlo < hi && (hi <= hhi - far || hhi >= vhi - 0.01f * px)) hi = hlo;
+        };
+        if (within(shows.l, shows.r, view.l, view.r, h.l, h.r))
+            side(shows.t, shows.b, view.b, h.t, h.b);
+        if (within(shows.t, shows.b, view.t, view.b, h.t, h.b))
+            side(shows.l, shows.r, view.r, h.l, h.r);
+        return shows;
+    };
 
-    // From the top down: what the opaque pictures drawn later hide.
+    // From the top down: what the opaque pictures drawn later hide, each by its opaque part.
     std::vector<Rect> hiders;
     for (std::size_t k = n; k-- > 0;) {
         const DrawItem& d = list.items[k];
@@ -139,29 +157,64 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpaqueTest& opaque
             continue;
         Rect seen = clipped(e.box, view);
         // Where a text goes is only guessed here: it is always drawn.
-        bool invisible = d.tint.a == 0 || (d.kind != DrawItem::Kind::Text && seen.area() <= 0) ||
+        bool invisible = d.tint.a == 0 || (d.kind != DrawItem::Kind::Text && seen.empty()) ||
                          (d.kind == DrawItem::Kind::Picture && d.fill <= 0);
-        bool hidden = d.kind != DrawItem::Kind::Text && drawnAsItsItem(d) &&
-                      std::any_of(hiders.begin(), hiders.end(),
-                                  [&](const Rect& h) { return hides(h, e.box); });
+        const bool asItem = d.kind != DrawItem::Kind::Text && drawnAsItsItem(d);
+        bool hidden = asItem && std::any_of(hiders.begin(), hiders.end(),
+                                            [&](const Rect& h) { return hides(h, e.box); });
+        Rect shows = seen;
+        if (!invisible && !hidden && asItem && cut && d.kind == DrawItem::Kind::Picture) {
+            for (int pass = 0, changed = 1; changed && pass < 4; ++pass) {
+                changed = 0;
+                for (const Rect& h : hiders) {
+                    Rect now = cutBy(h, shows);
+                    changed |= !(now == shows);
+                    shows = now;
+                }
+            }
+            hidden = shows.empty();
+            if (!(shows == seen)) plan.only[k] = shows;
+        }
         if (invisible || hidden) {
             plan.skip[k] = 1;
             continue;
         }
-        plan.drawnArea += double(seen.area()) * double(e.share);
+        double area = double(shows.area()) * double(e.share);
+        if (d.kind == DrawItem::Kind::Shade) {
+            // Under the largest opaque part over it, the shade would not show.
+            for (const Rect& h : hiders) {
+                Rect in = clipped({h.l, h.t, h.r - far, h.b - far}, seen);
+                if (in.area() > plan.hole[k].area()) plan.hole[k] = in;
+            }
+            area -= plan.hole[k].area();
+        }
+        plan.drawnArea += area;
+
+        if (d.kind != DrawItem::Kind::Picture || !asItem || d.tint.a != 255) continue;
+        const bool upright = std::fmod(std::fabs(d.angle), 360.f) == 0;
+        PictureOpacity o = opacity ? opacity(d.picture) : PictureOpacity{};
         // Turned or mirrored copies go another way through the renderer: only upright ones
-        // are copied, and only whole ones hide.
-        bool solid = d.kind == DrawItem::Kind::Picture && drawnAsItsItem(d) && d.tint.a == 255 &&
-                     !d.flipX && !d.flipY && std::fmod(std::fabs(d.angle), 360.f) == 0 && opaque &&
-                     opaque(d.picture);
-        if (!solid) continue;
-        plan.copy[k] = 1;
-        if (d.fill < 1) continue;
-        hiders.push_back(e.box);
+        // are copied.
+        plan.copy[k] = o.whole && upright && !d.flipX && !d.flipY;
+        // A partly filled bar shows a part of its picture: an opaque one hides by that part.
+        if ((d.fill < 1 && !o.whole) || !upright || (!o.whole && o.part.empty())) continue;
+        Rect part = o.whole ? Rect{0, 0, 1, 1} : o.part;
+        if (d.flipX) part = {1 - part.r, part.t, 1 - part.l, part.b};
+        if (d.flipY) part = {part.l, 1 - part.b, part.r, 1 - part.t};
+        // A side inside the picture is anti-aliased, and filtering spreads it a texel further:
+        // four device pixels in, the part is opaque.
+        const float w = e.box.r - e.box.l, h = e.box.b - e.box.t, in = 4 * px;
+        // The picture's own sides are kept as they are, to the last bit.
+        Rect hider{part.l > 0 ? e.box.l + part.l * w + in : e.box.l,
+                   part.t > 0 ? e.box.t + part.t * h + in : e.box.t,
+                   part.r < 1 ? e.box.l + part.r * w - in : e.box.r,
+                   part.b < 1 ? e.box.t + part.b * h - in : e.box.b};
+        if (hider.empty()) continue;
+        hiders.push_back(hider);
         // The background is painted along the canvas's edges, `edge` wide, before anything:
         // a hider that covers all within that frame leaves nothing else to clear.
         Rect inner{view.l + plan.edge, view.t + plan.edge, view.r - plan.edge, view.b - plan.edge};
-        if (hides(e.box, inner)) plan.clear = false;
+        if (hides(hider, inner)) plan.clear = false;
     }
     plan.drawnArea += plan.clear ? plan.canvasArea : 2.0 * plan.edge * (view.r + view.b);
     return plan;

@@ -1,8 +1,10 @@
 #pragma once
 // How a frame's draw list is painted with the least filling, decided without SDL so the
 // renderer and the headless overdraw check follow the same rules: an opaque picture is
-// copied without blending, a picture it hides whole is not drawn, and the canvas is not
-// cleared where an opaque picture covers it all. The picture stays the same pixel for pixel.
+// copied without blending; what opaque pictures drawn later hide whole is not drawn, and
+// what they hide in part is cut to the part that shows; a shade leaves out what an opaque
+// picture over it covers; the canvas is not cleared where an opaque picture covers it all.
+// The picture stays the same pixel for pixel.
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +15,14 @@
 
 namespace sp::front {
 
+// Canvas pixels, y down.
+struct CanvasRect {
+    float l = 0, t = 0, r = 0, b = 0;
+    bool empty() const { return r <= l || b <= t; }
+    float area() const { return empty() ? 0.f : (r - l) * (b - t); }
+    bool operator==(const CanvasRect&) const = default;
+};
+
 struct DrawPlan {
     // Fill the canvas with the background first; when false, only a frame of `edge` canvas
     // pixels along its edges is, and an opaque picture covers the rest.
@@ -20,30 +30,46 @@ struct DrawPlan {
     float edge = 2;
     std::vector<char> skip;  // per item: nothing of it would show
     std::vector<char> copy;  // per item: opaque all over, copied without blending
-    double drawnArea = 0;    // canvas pixels filled, the clear included
+    // Per item: the part of the canvas it needs to paint, when that is less than all of it
+    // (empty: all of it). For a picture, where it is not hidden; for a shade, all the canvas
+    // but `hole`.
+    std::vector<CanvasRect> only;
+    std::vector<CanvasRect> hole;  // per shade: what an opaque picture over it covers
+    double drawnArea = 0;          // canvas pixels filled, the clear included
     double canvasArea = 1;
     // The drawn area over the canvas's: 1 is every pixel painted once.
     double overdraw() const { return drawnArea / canvasArea; }
 };
 
-// Whether the catalogue's picture of that name is opaque all over (gfx::pictureOpaque).
-using OpaqueTest = std::function<bool(const std::string& picture)>;
+// What of a picture is opaque: all of it, or the part given in fractions of it (y down).
+struct PictureOpacity {
+    bool whole = false;
+    CanvasRect part;  // in fractions; empty: none
+};
+using OpacityOf = std::function<PictureOpacity(const std::string& picture)>;
 
-// The catalogue's answers, each picture looked at once. Files (names with a '/') are never
-// taken as opaque: their pixels are not known until they are loaded.
+// The catalogue's answers (gfx::pictureOpaque, gfx::opaquePart), each picture looked at
+// once. Files (names with a '/') are never taken as opaque: their pixels are not known
+// until they are loaded.
 class OpaquePictures {
   public:
     explicit OpaquePictures(const AssetCatalog& catalog) : catalog_(catalog) {}
-    bool operator()(const std::string& picture);
+    PictureOpacity operator()(const std::string& picture);
 
   private:
     const AssetCatalog& catalog_;
-    std::map<std::string, bool> known_;
+    std::map<std::string, PictureOpacity> known_;
 };
 
+// How the renderer puts a picture on pixels. A GPU paints the pixels whose centres fall in
+// it and clips without moving them; the software renderer rounds the picture's place and
+// size down to whole pixels, and a clipped picture is scaled from a rounded part of its
+// texture, so there pictures are never cut and hide others only by two pixels of margin.
+enum class Raster { PixelCentres, Rounded };
+
 // `devicePerCanvas`: device pixels to a canvas pixel, the window's scale.
-DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpaqueTest& opaque,
-                     float devicePerCanvas = 1);
+DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity,
+                     float devicePerCanvas = 1, Raster raster = Raster::PixelCentres);
 
 // Pictures of these kinds are drawn bigger or fainter than their item while pressed or
 // unusable (buttons, on-screen controls): they neither hide others nor are copied.

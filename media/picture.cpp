@@ -679,6 +679,18 @@ std::string drawPictureRows(const nlohmann::json& desc, int w, int h, GlyphSourc
     return "";
 }
 
+namespace {
+
+// A box or rounded box in colours that hide what is under them, drawn whole.
+bool solidBox(const Layer& L) {
+    return L.kind == Kind::Shape && (L.shape == Shape::Box || L.shape == Shape::RoundBox) &&
+           L.hasFill && L.fill.a == 255 && (!L.hasGradient || L.gradient.a == 255) &&
+           (!L.hasOutline || L.outline.a == 255) && L.alpha >= 1 && L.soft <= 0 &&
+           std::fmod(std::fabs(L.rotate), 180.f) == 0;
+}
+
+}  // namespace
+
 bool pictureOpaque(const nlohmann::json& desc) {
     Parsed p;
     if (!parse(desc, p).empty()) return false;  // drawn as the placeholder
@@ -690,15 +702,38 @@ bool pictureOpaque(const nlohmann::json& desc) {
         }
         // Only a plain box at its full size is sure to reach every pixel whole: other shapes
         // leave corners, and soft edges fade.
-        bool fillsCanvas = L.kind == Kind::Shape && L.shape == Shape::Box && L.hasFill &&
-                           L.fill.a == 255 && (!L.hasGradient || L.gradient.a == 255) &&
-                           (!L.hasOutline || L.outline.a == 255) && L.alpha >= 1 && L.soft <= 0 &&
-                           L.sx >= 1 && L.sy >= 1 && std::fabs(L.ox) <= (L.sx - 1) / 2 &&
-                           std::fabs(L.oy) <= (L.sy - 1) / 2 &&
-                           std::fmod(std::fabs(L.rotate), 360.f) == 0;
-        if (fillsCanvas) opaque = true;
+        if (solidBox(L) && L.shape == Shape::Box && L.sx >= 1 && L.sy >= 1 &&
+            std::fabs(L.ox) <= (L.sx - 1) / 2 && std::fabs(L.oy) <= (L.sy - 1) / 2)
+            opaque = true;
     }
     return opaque;
+}
+
+OpaquePart opaquePart(const nlohmann::json& desc) {
+    Parsed p;
+    if (!parse(desc, p).empty()) return {};
+    OpaquePart best;
+    auto area = [](const OpaquePart& o) { return o.empty() ? 0.f : (o.r - o.l) * (o.b - o.t); };
+    for (const Layer& L : p.layers) {
+        if (L.erase) {
+            best = {};  // it may cut into any of them
+            continue;
+        }
+        if (!solidBox(L)) continue;
+        OpaquePart box{std::max(0.f, 0.5f + L.ox - L.sx / 2), std::max(0.f, 0.5f + L.oy - L.sy / 2),
+                       std::min(1.f, 0.5f + L.ox + L.sx / 2), std::min(1.f, 0.5f + L.oy + L.sy / 2)};
+        OpaquePart part = box;
+        if (L.shape == Shape::RoundBox) {
+            // The corners' radius is a share of the box's shorter side, at most its own side:
+            // the straight band across either way is whole.
+            float rx = L.radius * L.sx, ry = L.radius * L.sy;
+            OpaquePart across{box.l + rx, box.t, box.r - rx, box.b};
+            OpaquePart down{box.l, box.t + ry, box.r, box.b - ry};
+            part = area(across) >= area(down) ? across : down;
+        }
+        if (area(part) > area(best)) best = part;
+    }
+    return best;
 }
 
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out) {

@@ -61,6 +61,14 @@ Size pictureSize(const nlohmann::json& desc);
 // in opaque colours and no later layer cuts into it. Such a picture may be copied without
 // blending, and hides whatever it is drawn over.
 bool pictureOpaque(const nlohmann::json& desc);
+// The largest upright rectangle of the picture that one layer surely paints opaque, in
+// fractions of the picture (0 to 1, y down), whatever size it is drawn at; empty (r <= l)
+// when there is none. Its sides inside the picture are anti-aliased a pixel wide.
+struct OpaquePart {
+    float l = 0, t = 0, r = 0, b = 0;
+    bool empty() const { return r <= l || b <= t; }
+};
+OpaquePart opaquePart(const nlohmann::json& desc);
 // Draws the description at w × h pixels. Returns "" or why not (out is then a placeholder).
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out);
 

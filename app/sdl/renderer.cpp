@@ -131,6 +131,12 @@ void Renderer::text(const DrawItem& d, const Viewport& vp) {
     SDL_RenderCopyExF(r_, t, nullptr, &dst, d.angle, nullptr, SDL_FLIP_NONE);
 }
 
+Renderer::Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t), opaque_(t.catalog()) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        raster_ = Raster::Rounded;
+}
+
 Renderer::~Renderer() {
     for (auto& [soft, t] : lights_) SDL_DestroyTexture(t);
 }
@@ -263,6 +269,32 @@ void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
     }
 }
 
+void Renderer::shade(const DrawItem& d, const Viewport& vp, const CanvasRect& hole) {
+    SDL_FRect r = rectAt(toDevice(vp, d.centre), d.size.x * vp.scale, d.size.y * vp.scale);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+    if (hole.empty()) {
+        SDL_RenderFillRectF(r_, &r);
+        return;
+    }
+    // Around the hole, in whole pixels inside it, so the bands meet the hole without a seam
+    // and cover the pixels the whole rectangle would.
+    float l = std::ceil(vp.ox + hole.l * vp.scale), t = std::ceil(vp.oy + hole.t * vp.scale);
+    float rr = std::floor(vp.ox + hole.r * vp.scale), b = std::floor(vp.oy + hole.b * vp.scale);
+    l = std::max(l, r.x), t = std::max(t, r.y);
+    rr = std::min(rr, r.x + r.w), b = std::min(b, r.y + r.h);
+    if (rr <= l || b <= t) {
+        SDL_RenderFillRectF(r_, &r);
+        return;
+    }
+    SDL_FRect bands[4] = {{r.x, r.y, r.w, t - r.y},
+                          {r.x, b, r.w, r.y + r.h - b},
+                          {r.x, t, l - r.x, b - t},
+                          {rr, t, r.x + r.w - rr, b - t}};
+    for (const SDL_FRect& band : bands)
+        if (band.w > 0 && band.h > 0) SDL_RenderFillRectF(r_, &band);
+}
+
 void Renderer::background(const DrawList& list, const Viewport& vp, const SDL_Rect& area,
                           bool clear, float edge) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -310,7 +342,8 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
     SDL_Rect area{int(vp.ox), int(vp.oy), int(std::lround(vp.logical.x * vp.scale)),
                   int(std::lround(vp.logical.y * vp.scale))};
     const DrawPlan plan = planDrawing(
-        list, vp.logical, [this](const std::string& p) { return opaque_(p); }, vp.scale);
+        list, vp.logical, [this](const std::string& p) { return opaque_(p); }, vp.scale,
+        raster_);
     background(list, vp, area, plan.clear, plan.edge);
     SDL_RenderSetClipRect(r_, &area);
 
@@ -325,6 +358,23 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
         }
         // Nothing of a skipped item would show; a button's press still eases.
         const bool skip = plan.skip[i] != 0;
+        // A picture cut to the part that shows: the GPU leaves the pixels inside the clip as
+        // the whole picture paints them.
+        auto paint = [&](const DrawItem& item, float scale, float dim) {
+            const CanvasRect& only = plan.only[i];
+            if (only.empty()) return picture(item, vp, scale, dim, plan.copy[i] != 0);
+            int l = int(std::floor(vp.ox + only.l * vp.scale));
+            int t = int(std::floor(vp.oy + only.t * vp.scale));
+            int r = int(std::ceil(vp.ox + only.r * vp.scale));
+            int b = int(std::ceil(vp.oy + only.b * vp.scale));
+            SDL_Rect part{std::max(l, area.x), std::max(t, area.y), 0, 0};
+            part.w = std::min(r, area.x + area.w) - part.x;
+            part.h = std::min(b, area.y + area.h) - part.y;
+            if (part.w <= 0 || part.h <= 0) return;
+            SDL_RenderSetClipRect(r_, &part);
+            picture(item, vp, scale, dim, plan.copy[i] != 0);
+            SDL_RenderSetClipRect(r_, &area);
+        };
         if (skip && d.kind != DrawItem::Kind::Picture) continue;
         switch (d.kind) {
             case DrawItem::Kind::Particle:
@@ -333,13 +383,9 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
             case DrawItem::Kind::Text:
                 text(d, vp);
                 break;
-            case DrawItem::Kind::Shade: {
-                SDL_FRect r = rectAt(toDevice(vp, d.centre), d.size.x * vp.scale, d.size.y * vp.scale);
-                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(r_, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
-                SDL_RenderFillRectF(r_, &r);
+            case DrawItem::Kind::Shade:
+                shade(d, vp, plan.hole[i]);
                 break;
-            }
             case DrawItem::Kind::Darkness:
                 darkness(d, vp);
                 break;
@@ -367,14 +413,14 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
                     }
                     if (isButton && !o->button->interactable) item.tint.a = mul(item.tint.a, 0.55f);
                     if (skip) break;
-                    picture(item, vp, scale, dim, plan.copy[i] != 0);
+                    paint(item, scale, dim);
                     if (vc == "joystick") {
                         Vec2 k = ov.pad ? ov.pad->knob(o->serial) : Vec2{};
                         bool grabbed = ov.pad && ov.pad->held(o->serial);
                         knob(item, vp, k, grabbed ? 0.9f : 1.f);
                     }
                 } else if (!skip) {
-                    picture(item, vp, scale, dim, plan.copy[i] != 0);
+                    paint(item, scale, dim);
                 }
                 break;
             }

@@ -39,7 +39,7 @@ struct Overlay {
 
 class Renderer {
   public:
-    Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t), opaque_(t.catalog()) {}
+    Renderer(SDL_Renderer* r, Textures& t);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -50,6 +50,7 @@ class Renderer {
 
   private:
     void picture(const DrawItem& d, const Viewport& vp, float scale, float dim, bool copy = false);
+    void shade(const DrawItem& d, const Viewport& vp, const CanvasRect& hole);
     void background(const DrawList& list, const Viewport& vp, const SDL_Rect& area, bool clear,
                     float edge);
     void text(const DrawItem& d, const Viewport& vp);
@@ -63,6 +64,7 @@ class Renderer {
     SDL_Renderer* r_;
     Textures& tex_;
     OpaquePictures opaque_;
+    Raster raster_ = Raster::PixelCentres;
     std::map<std::uint64_t, float> press_, hover_;
     std::map<int, SDL_Texture*> lights_;  // discs of light by softness, in 64ths
     float time_ = 0;

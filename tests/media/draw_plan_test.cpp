@@ -22,13 +22,21 @@ DrawItem picture(const char* name, Vec2 centre, Vec2 size) {
     return d;
 }
 
-// "sky" and "wall" are opaque all over, "tree" is not.
-bool opaque(const std::string& p) { return p == "sky" || p == "wall"; }
+// "sky" and "wall" are opaque all over, "tree" is not; "sea" is below its top tenth.
+front::PictureOpacity opaque(const std::string& p) {
+    if (p == "sky" || p == "wall") return {true, {0, 0, 1, 1}};
+    if (p == "sea") return {false, {0, 0.1f, 1, 1}};
+    return {};
+}
 
-front::DrawPlan plan(std::vector<DrawItem> items, float scale = 1) {
+using front::Raster;
+
+// As the software renderer paints, unless told otherwise: pictures are never cut there.
+front::DrawPlan plan(std::vector<DrawItem> items, float scale = 1,
+                     Raster raster = Raster::Rounded) {
     DrawList l;
     l.items = std::move(items);
-    return front::planDrawing(l, kCanvas, opaque, scale);
+    return front::planDrawing(l, kCanvas, opaque, scale, raster);
 }
 
 TEST(DrawPlan, AnOpaqueSkyOverTheCanvasHidesWhatIsUnderItAndNeedsNoClear) {
@@ -56,30 +64,78 @@ TEST(DrawPlan, OnlyWhatIsSureToBeCoveredToTheLastPixelIsSkipped) {
         const char* what;
         DrawItem item;
         float scale;
-        bool skipped;
+        bool rounded, centres;  // skipped where places are rounded down; by pixel centres
     };
     const Case cases[] = {
-        {"well inside", picture("tree", {500, 400}, {100, 100}), 1, true},
-        {"the same box as the wall", picture("tree", {500, 400}, {400, 300}), 1, true},
-        {"sharing the near edge, narrower", picture("tree", {350, 400}, {100, 100}), 1, true},
+        {"well inside", picture("tree", {500, 400}, {100, 100}), 1, true, true},
+        {"the same box as the wall", picture("tree", {500, 400}, {400, 300}), 1, true, true},
+        {"sharing the near edge, narrower", picture("tree", {350, 400}, {100, 100}), 1, true, true},
         {"a pixel short of the far edge, which may round away",
-         picture("tree", {649, 400}, {100, 100}), 1, false},
-        {"two device pixels short of it", picture("tree", {648, 400}, {100, 100}), 1, true},
+         picture("tree", {649, 400}, {100, 100}), 1, false, true},
+        {"two device pixels short of it", picture("tree", {648, 400}, {100, 100}), 1, true, true},
         {"two canvas pixels short at half the size: one device pixel",
-         picture("tree", {648, 400}, {100, 100}), 0.5f, false},
-        {"past the near edge by a fraction", picture("tree", {349.9f, 400}, {100, 100}), 1, false},
+         picture("tree", {648, 400}, {100, 100}), 0.5f, false, true},
+        {"a hair smaller all round", picture("tree", {500, 400}, {399.99f, 299.99f}), 1, false,
+         true},
+        {"past the far edge by a hair", picture("tree", {650.01f, 400}, {100, 100}), 1, false,
+         false},
+        {"past the near edge by a fraction", picture("tree", {349.9f, 400}, {100, 100}), 1, false,
+         false},
         {"turned so its corners poke out",
          [] {
              DrawItem d = picture("tree", {500, 400}, {380, 100});
              d.angle = 45;
              return d;
          }(),
-         1, false},
+         1, false, false},
     };
     for (const Case& c : cases) {
-        auto p = plan({c.item, wall}, c.scale);
-        EXPECT_EQ(p.skip[0] != 0, c.skipped) << c.what;
-        EXPECT_TRUE(p.clear) << c.what;
+        EXPECT_EQ(plan({c.item, wall}, c.scale).skip[0] != 0, c.rounded) << c.what;
+        EXPECT_EQ(plan({c.item, wall}, c.scale, Raster::PixelCentres).skip[0] != 0, c.centres)
+            << c.what << ", by pixel centres";
+    }
+}
+
+// Where pixels are painted by their centres, a picture is cut to the part that opaque
+// pictures over it leave, and a shade leaves out what one covers.
+TEST(DrawPlan, APictureIsCutToWhatShowsAndAShadeToWhatIsNotCovered) {
+    // The sea, opaque below its top tenth, over the lower half of the canvas; a wave under it
+    // reaching above it.
+    DrawItem sea = picture("sea", {640, 540}, {1280, 360});    // opaque from y 396
+    DrawItem wave = picture("tree", {640, 450}, {1280, 300});  // 300..600
+    auto p = plan({wave, sea}, 1, Raster::PixelCentres);
+    EXPECT_EQ(p.skip[0], 0);
+    // Down to where the sea's opaque part begins, and the few pixels its antialiased top
+    // takes.
+    EXPECT_EQ(p.only[0], (front::CanvasRect{0, 300, 1280, 400}));
+    EXPECT_EQ(p.only[1], front::CanvasRect{}) << "the sea shows whole";
+    EXPECT_NEAR(p.drawnArea, 1280.0 * 720 + 1280.0 * 100 + 1280.0 * 360, 1);
+    // The software renderer draws the wave whole.
+    EXPECT_EQ(plan({wave, sea}).only[0], front::CanvasRect{});
+    // A side inside the sea's picture is antialiased: the wave is drawn four device pixels
+    // into it.
+    DrawItem shortSea = picture("sea", {640, 540}, {1280, 400});  // opaque from y 380
+    p = plan({wave, shortSea}, 1, Raster::PixelCentres);
+    EXPECT_EQ(p.only[0].b, 384);
+    p = plan({wave, shortSea}, 2, Raster::PixelCentres);
+    EXPECT_EQ(p.only[0].b, 382) << "four device pixels";
+    // Not across the whole wave: nothing is cut.
+    DrawItem narrowSea = picture("sea", {600, 540}, {1000, 360});
+    EXPECT_EQ(plan({wave, narrowSea}, 1, Raster::PixelCentres).only[0], front::CanvasRect{});
+
+    DrawItem shade;
+    shade.kind = DrawItem::Kind::Shade;
+    shade.ui = true;
+    shade.centre = kCanvas * 0.5f;
+    shade.size = kCanvas;
+    shade.tint = Color{0, 0, 0, 120};
+    DrawItem card = picture("wall", {640, 360}, {400, 300});
+    for (Raster r : {Raster::PixelCentres, Raster::Rounded}) {
+        p = plan({shade, card}, 1, r);
+        EXPECT_EQ(p.hole[0], (front::CanvasRect{440, 210, r == Raster::Rounded ? 838.f : 840.f,
+                                                r == Raster::Rounded ? 508.f : 510.f}));
+        EXPECT_NEAR(p.overdraw(),
+                    (2.0 * 1280 * 720 - p.hole[0].area() + 400.0 * 300) / (1280.0 * 720), 1e-6);
     }
 }
 
@@ -95,19 +151,28 @@ TEST(DrawPlan, WhatIsDrawnOtherwiseThanItsItemNeitherHidesNorIsHidden) {
     auto p = plan({pressable, sky});
     EXPECT_EQ(p.skip[0], 0);
 
-    // Translucent, turned or mirrored, an opaque picture is not copied as it is; partly
-    // filled, it is copied but covers only its filled part. None hides the canvas.
+    // Translucent or turned, an opaque picture neither is copied nor hides; mirrored, it
+    // hides but goes through the renderer's turning path, blended; partly filled, it is
+    // copied and hides by its filled part, which leaves the canvas to clear.
+    struct Case {
+        const char* what;
+        DrawItem sky;
+        bool copied, hides, covers;
+    };
     DrawItem faint = sky, turned = sky, mirrored = sky, bar = sky;
     faint.tint.a = 200;
     turned.angle = 180;
     mirrored.flipX = true;
     bar.fill = 0.99f;
-    const DrawItem kinds[] = {faint, turned, mirrored, bar};
-    for (const DrawItem& d : kinds) {
-        p = plan({picture("tree", {640, 360}, {50, 50}), d});
-        EXPECT_EQ(p.copy[1], d.fill < 1 ? 1 : 0);
-        EXPECT_EQ(p.skip[0], 0);
-        EXPECT_TRUE(p.clear);
+    const Case cases[] = {{"translucent", faint, false, false, false},
+                          {"turned", turned, false, false, false},
+                          {"mirrored", mirrored, false, true, true},
+                          {"partly filled", bar, true, true, false}};
+    for (const Case& c : cases) {
+        p = plan({picture("tree", {640, 360}, {50, 50}), c.sky});
+        EXPECT_EQ(p.copy[1] != 0, c.copied) << c.what;
+        EXPECT_EQ(p.skip[0] != 0, c.hides) << c.what;
+        EXPECT_EQ(p.clear, !c.covers) << c.what;
     }
     // A sky wider than the canvas hides what crosses the canvas's edge under it.
     DrawItem wide = picture("sky", {640, 360}, {1440, 720});

@@ -301,6 +301,37 @@ TEST(Picture, OpaqueOnlyWhereEveryPixelIs) {
     };
     for (const Case& c : cases) EXPECT_EQ(pictureOpaque(json::parse(c.desc)), c.opaque) << c.desc;
 
+    // The opaque part of pictures that are not opaque all over.
+    struct Part {
+        const char* desc;
+        OpaquePart part;
+    };
+    const Part parts[] = {
+        {R"({"layers": [{"shape": "box", "fill": "#336699", "scale": [1, 0.9], "offset": [0, 0.05]},
+                        {"shape": "circle", "fill": "#ffffffd0", "scale": 0.1, "offset": [0, -0.45]}]})",
+         {0, 0.1f, 1, 1}},
+        // Its round corners' radius counted as a share of either side: the band across.
+        {R"({"shape": "roundbox", "radius": 0.1, "fill": "#336699", "scale": [1, 0.5]})",
+         {0.1f, 0.25f, 0.9f, 0.75f}},
+        {R"({"layers": [{"shape": "box", "fill": "#336699", "scale": 0.5},
+                        {"shape": "box", "fill": "#336699", "scale": [0.9, 0.8]}]})",
+         {0.05f, 0.1f, 0.95f, 0.9f}},
+        {R"({"shape": "box", "fill": "#33669980", "scale": 0.5})", {}},
+        {R"({"shape": "box", "fill": "#336699", "scale": 0.5, "rotate": 30})", {}},
+        {R"({"shape": "circle", "fill": "#336699"})", {}},
+        {R"({"layers": [{"shape": "box", "fill": "#336699", "scale": 0.5},
+                        {"shape": "circle", "scale": 0.1, "erase": true}]})", {}},
+    };
+    for (const Part& c : parts) {
+        OpaquePart got = opaquePart(json::parse(c.desc));
+        EXPECT_EQ(got.empty(), c.part.empty()) << c.desc;
+        if (got.empty() || c.part.empty()) continue;
+        EXPECT_NEAR(got.l, c.part.l, 1e-5) << c.desc;
+        EXPECT_NEAR(got.t, c.part.t, 1e-5) << c.desc;
+        EXPECT_NEAR(got.r, c.part.r, 1e-5) << c.desc;
+        EXPECT_NEAR(got.b, c.part.b, 1e-5) << c.desc;
+    }
+
     namespace fs = std::filesystem;
     FakeGlyphs g;
     int opaque = 0;
@@ -309,19 +340,28 @@ TEST(Picture, OpaqueOnlyWhereEveryPixelIs) {
         std::ifstream in(f.path());
         json all = json::parse(in);
         for (auto& [name, desc] : all.items()) {
-            if (!pictureOpaque(desc)) continue;
+            // All of it, or its part a pixel in from the sides inside the picture (those are
+            // antialiased).
+            OpaquePart part = pictureOpaque(desc) ? OpaquePart{0, 0, 1, 1} : opaquePart(desc);
+            if (part.empty()) continue;
             ++opaque;
-            for (auto [w, h] : {std::pair{37, 21}, std::pair{301, 169}, std::pair{641, 361}}) {
+            for (auto [w, h] : {std::pair{37, 21}, std::pair{301, 169}, std::pair{203, 407}}) {
                 Image img;
                 drawPicture(desc, w, h, &g, img);
+                auto in = [](float f, int n, int dir) {
+                    return int(std::floor(f * float(n))) + (f > 0 && f < 1 ? dir : 0);
+                };
+                int x0 = in(part.l, w, 1), y0 = in(part.t, h, 1);
+                int x1 = std::min(w, in(part.r, w, -1) + 1), y1 = std::min(h, in(part.b, h, -1) + 1);
                 std::size_t seeThrough = 0;
-                for (std::size_t i = 3; i < img.px.size(); i += 4) seeThrough += img.px[i] != 255;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) seeThrough += img.pixel(x, y).a != 255;
                 EXPECT_EQ(seeThrough, 0u) << name << " at " << w << " x " << h;
             }
         }
     }
     // The full-window skies and seas of the scenes are among them.
-    EXPECT_GT(opaque, 5);
+    EXPECT_GT(opaque, 20);
 }
 
 }  // namespace
