@@ -17,6 +17,38 @@ Rect clipped(Rect a, const Rect& to) {
     return {std::max(a.l, to.l), std::max(a.t, to.t), std::min(a.r, to.r), std::min(a.b, to.b)};
 }
 
+Rect joined(const Rect& a, const Rect& b) {
+    return {std::min(a.l, b.l), std::min(a.t, b.t), std::max(a.r, b.r), std::max(a.b, b.b)};
+}
+
+// Joins rectangles that overlap or stand closer than `gap`, then the pair that grows least,
+// until at most `most` are left, each apart from the others.
+void apart(std::vector<Rect>& rs, float gap, std::size_t most) {
+    for (;;) {
+        bool again = false;
+        for (std::size_t i = 0; i < rs.size() && !again; ++i)
+            for (std::size_t j = i + 1; j < rs.size() && !again; ++j) {
+                const Rect &a = rs[i], &b = rs[j];
+                if (a.l < b.r + gap && b.l < a.r + gap && a.t < b.b + gap && b.t < a.b + gap) {
+                    rs[i] = joined(a, b);
+                    rs.erase(rs.begin() + std::ptrdiff_t(j));
+                    again = true;
+                }
+            }
+        if (again) continue;
+        if (rs.size() <= most) return;
+        std::size_t bi = 0, bj = 1;
+        float least = 0;
+        for (std::size_t i = 0; i < rs.size(); ++i)
+            for (std::size_t j = i + 1; j < rs.size(); ++j) {
+                float grows = joined(rs[i], rs[j]).area() - rs[i].area() - rs[j].area();
+                if ((i == 0 && j == 1) || grows < least) least = grows, bi = i, bj = j;
+            }
+        rs[bi] = joined(rs[bi], rs[bj]);
+        rs.erase(rs.begin() + std::ptrdiff_t(bj));
+    }
+}
+
 // Characters of the longest line and the number of lines, as written (UTF-8).
 void lines(const std::string& s, int& longest, int& count) {
     longest = 0, count = 1;
@@ -90,6 +122,8 @@ PictureOpacity OpaquePictures::operator()(const std::string& picture) {
         o.whole = gfx::pictureOpaque(*desc);
         gfx::OpaquePart p = gfx::opaquePart(*desc);
         if (!p.empty()) o.part = {p.l, p.t, p.r, p.b};
+        for (const gfx::OpaquePart& q : gfx::paintedParts(*desc))
+            o.painted.push_back({q.l, q.t, q.r, q.b});
     }
     return known_[picture] = o;
 }
@@ -107,6 +141,7 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
     plan.copy.assign(n, 0);
     plan.only.assign(n, {});
     plan.hole.assign(n, {});
+    plan.parts.assign(n, {});
     const Rect view{0, 0, canvas.x, canvas.y};
     plan.canvasArea = std::max(1.0, double(view.area()));
     const float px = 1 / std::max(1e-3f, devicePerCanvas);
@@ -180,6 +215,35 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
             continue;
         }
         double area = double(shows.area()) * double(e.share);
+        const bool upright = std::fmod(std::fabs(d.angle), 360.f) == 0;
+        PictureOpacity o =
+            d.kind == DrawItem::Kind::Picture && opacity ? opacity(d.picture) : PictureOpacity{};
+        if (cut && asItem && d.kind == DrawItem::Kind::Picture && upright && d.fill >= 1 &&
+            !o.whole && !o.painted.empty()) {
+            // Only where its layers paint, four device pixels wider for their antialiased
+            // edges and the filtering; clipped apart, each pixel is painted once.
+            const float w = e.box.r - e.box.l, h = e.box.b - e.box.t, in = 4 * px;
+            std::vector<Rect> parts;
+            for (Rect f : o.painted) {
+                if (d.flipX) f = {1 - f.r, f.t, 1 - f.l, f.b};
+                if (d.flipY) f = {f.l, 1 - f.b, f.r, 1 - f.t};
+                Rect r = clipped({e.box.l + f.l * w - in, e.box.t + f.t * h - in,
+                                  e.box.l + f.r * w + in, e.box.t + f.b * h + in},
+                                 shows);
+                if (!r.empty()) parts.push_back(r);
+            }
+            apart(parts, 2 * px, 4);
+            double painted = 0;
+            for (const Rect& r : parts) painted += r.area();
+            if (parts.empty()) {
+                plan.skip[k] = 1;  // clear all over where it shows
+                continue;
+            }
+            if (painted < 0.8 * shows.area()) {
+                plan.parts[k] = std::move(parts);
+                area = painted;
+            }
+        }
         if (d.kind == DrawItem::Kind::Shade) {
             // Under the largest opaque part over it, the shade would not show.
             for (const Rect& h : hiders) {
@@ -191,8 +255,6 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
         plan.drawnArea += area;
 
         if (d.kind != DrawItem::Kind::Picture || !asItem || d.tint.a != 255) continue;
-        const bool upright = std::fmod(std::fabs(d.angle), 360.f) == 0;
-        PictureOpacity o = opacity ? opacity(d.picture) : PictureOpacity{};
         // Turned or mirrored copies go another way through the renderer: only upright ones
         // are copied.
         plan.copy[k] = o.whole && upright && !d.flipX && !d.flipY;

@@ -35,22 +35,27 @@ struct DrawPlan {
     // but `hole`.
     std::vector<CanvasRect> only;
     std::vector<CanvasRect> hole;  // per shade: what an opaque picture over it covers
-    double drawnArea = 0;          // canvas pixels filled, the clear included
+    // Per picture: the parts of `only` (or of all of it) its layers paint, apart and at least
+    // two device pixels from each other; empty: all of it. Around them it is clear.
+    std::vector<std::vector<CanvasRect>> parts;
+    double drawnArea = 0;  // canvas pixels filled, the clear included
     double canvasArea = 1;
     // The drawn area over the canvas's: 1 is every pixel painted once.
     double overdraw() const { return drawnArea / canvasArea; }
 };
 
-// What of a picture is opaque: all of it, or the part given in fractions of it (y down).
+// What of a picture is opaque: all of it, or the part given in fractions of it (y down);
+// and where it paints anything at all, in fractions too (empty: everywhere).
 struct PictureOpacity {
     bool whole = false;
-    CanvasRect part;  // in fractions; empty: none
+    CanvasRect part;  // empty: none
+    std::vector<CanvasRect> painted;
 };
 using OpacityOf = std::function<PictureOpacity(const std::string& picture)>;
 
-// The catalogue's answers (gfx::pictureOpaque, gfx::opaquePart), each picture looked at
-// once. Files (names with a '/') are never taken as opaque: their pixels are not known
-// until they are loaded.
+// The catalogue's answers (gfx::pictureOpaque, gfx::opaquePart, gfx::paintedParts), each
+// picture looked at once. Files (names with a '/') are never taken as opaque: their pixels are not
+// known until they are loaded.
 class OpaquePictures {
   public:
     explicit OpaquePictures(const AssetCatalog& catalog) : catalog_(catalog) {}

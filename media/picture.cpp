@@ -736,6 +736,43 @@ OpaquePart opaquePart(const nlohmann::json& desc) {
     return best;
 }
 
+std::vector<OpaquePart> paintedParts(const nlohmann::json& desc) {
+    const std::vector<OpaquePart> all{{0, 0, 1, 1}};
+    Parsed p;
+    if (!parse(desc, p).empty()) return all;  // the placeholder fills it
+    std::vector<OpaquePart> parts;
+    for (const Layer& L : p.layers) {
+        if (L.erase) continue;  // only takes away
+        if (std::fmod(std::fabs(L.rotate), 360.f) != 0) return all;
+        float l = 0.5f + L.ox - L.sx / 2, r = 0.5f + L.ox + L.sx / 2;
+        float t = 0.5f + L.oy - L.sy / 2, b = 0.5f + L.oy + L.sy / 2;
+        if (L.kind == Kind::Shape && (L.shape == Shape::Polygon || L.shape == Shape::Line)) {
+            // Their points may stand outside the box, mirrored with it.
+            for (const V2& q : L.points) {
+                float x = L.flipX ? 1 - q.x : q.x;
+                l = std::min(l, 0.5f + L.ox + (x - 0.5f) * L.sx);
+                r = std::max(r, 0.5f + L.ox + (x - 0.5f) * L.sx);
+                t = std::min(t, 0.5f + L.oy + (q.y - 0.5f) * L.sy);
+                b = std::max(b, 0.5f + L.oy + (q.y - 0.5f) * L.sy);
+            }
+        }
+        // What reaches past the box: strokes, grown corners, soft edges, a star's lift, a
+        // glyph's overhang; counted twice over, as the picture may be drawn at another shape.
+        float pad = 2;
+        if (L.kind == Kind::Shape)
+            pad += L.round + L.soft +
+                   (L.shape == Shape::Line || L.shape == Shape::Arc ? L.width : 0);
+        float px = 2 * pad / float(std::max(1, p.size.w));
+        float py = 2 * pad / float(std::max(1, p.size.h));
+        float grow = L.kind == Kind::Shape && L.shape != Shape::Star ? 0 : 0.1f;
+        px += grow * L.sx, py += grow * L.sy;
+        OpaquePart part{std::max(0.f, l - px), std::max(0.f, t - py), std::min(1.f, r + px),
+                        std::min(1.f, b + py)};
+        if (!part.empty()) parts.push_back(part);
+    }
+    return parts;
+}
+
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out) {
     w = std::max(1, w);
     h = std::max(1, h);

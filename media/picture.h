@@ -69,6 +69,10 @@ struct OpaquePart {
     bool empty() const { return r <= l || b <= t; }
 };
 OpaquePart opaquePart(const nlohmann::json& desc);
+// Upright rectangles, in fractions of the picture, one a layer, outside which every pixel of
+// it is clear at any size it is drawn at (a few pixels of antialiasing and filtering aside,
+// which the caller adds); one covering all of it when that cannot be told (a turned layer).
+std::vector<OpaquePart> paintedParts(const nlohmann::json& desc);
 // Draws the description at w × h pixels. Returns "" or why not (out is then a placeholder).
 std::string drawPicture(const nlohmann::json& desc, int w, int h, GlyphSource* glyphs, Image& out);
 

@@ -360,13 +360,11 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
         const bool skip = plan.skip[i] != 0;
         // A picture cut to the part that shows: the GPU leaves the pixels inside the clip as
         // the whole picture paints them.
-        auto paint = [&](const DrawItem& item, float scale, float dim) {
-            const CanvasRect& only = plan.only[i];
-            if (only.empty()) return picture(item, vp, scale, dim, plan.copy[i] != 0);
-            int l = int(std::floor(vp.ox + only.l * vp.scale));
-            int t = int(std::floor(vp.oy + only.t * vp.scale));
-            int r = int(std::ceil(vp.ox + only.r * vp.scale));
-            int b = int(std::ceil(vp.oy + only.b * vp.scale));
+        auto clippedTo = [&](const CanvasRect& c, const DrawItem& item, float scale, float dim) {
+            int l = int(std::floor(vp.ox + c.l * vp.scale));
+            int t = int(std::floor(vp.oy + c.t * vp.scale));
+            int r = int(std::ceil(vp.ox + c.r * vp.scale));
+            int b = int(std::ceil(vp.oy + c.b * vp.scale));
             SDL_Rect part{std::max(l, area.x), std::max(t, area.y), 0, 0};
             part.w = std::min(r, area.x + area.w) - part.x;
             part.h = std::min(b, area.y + area.h) - part.y;
@@ -374,6 +372,15 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
             SDL_RenderSetClipRect(r_, &part);
             picture(item, vp, scale, dim, plan.copy[i] != 0);
             SDL_RenderSetClipRect(r_, &area);
+        };
+        auto paint = [&](const DrawItem& item, float scale, float dim) {
+            if (!plan.parts[i].empty()) {
+                for (const CanvasRect& c : plan.parts[i]) clippedTo(c, item, scale, dim);
+            } else if (!plan.only[i].empty()) {
+                clippedTo(plan.only[i], item, scale, dim);
+            } else {
+                picture(item, vp, scale, dim, plan.copy[i] != 0);
+            }
         };
         if (skip && d.kind != DrawItem::Kind::Picture) continue;
         switch (d.kind) {

@@ -28,7 +28,12 @@ launch() {  # launch WINDOW_NAME COMMAND...
   "$@" >/dev/null 2>>"$tmp/err" &
   local pid=$!
   pids+=("$pid")
-  xdotool search --sync --onlyvisible --pid "$pid" --name "$name" >/dev/null
+  local i
+  for ((i = 0; i < 100; i++)); do  # a window that is still being made may fail a search
+    xdotool search --onlyvisible --pid "$pid" --name "$name" >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  ((i < 100)) || { echo "cpu: no window from $1" >&2; exit 1; }
   echo "$pid"
 }
 stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
@@ -68,9 +73,7 @@ for peer in "tuxpaint --windowed --nosysfonts" "gcompris-qt"; do
   set -- $peer
   command -v "$1" >/dev/null || continue
   bare=$(launch bare "$build/starpath_bare_window" 3600)
-  "$@" >/dev/null 2>&1 &
-  pid=$!; pids+=("$pid")
-  xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
+  pid=$(launch "" "$@")
   sleep 4
   read -r g b < <(side_by_side "$pid" "$bare")
   report "$1 (peer)" "$g" "$b" peer

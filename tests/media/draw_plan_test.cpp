@@ -22,10 +22,12 @@ DrawItem picture(const char* name, Vec2 centre, Vec2 size) {
     return d;
 }
 
-// "sky" and "wall" are opaque all over, "tree" is not; "sea" is below its top tenth.
+// "sky" and "wall" are opaque all over, "tree" is not; "sea" is below its top tenth;
+// "hills" paints only its lower half and a cloud in its top left corner.
 front::PictureOpacity opaque(const std::string& p) {
-    if (p == "sky" || p == "wall") return {true, {0, 0, 1, 1}};
-    if (p == "sea") return {false, {0, 0.1f, 1, 1}};
+    if (p == "sky" || p == "wall") return {true, {0, 0, 1, 1}, {}};
+    if (p == "sea") return {false, {0, 0.1f, 1, 1}, {}};
+    if (p == "hills") return {false, {}, {{0, 0.5f, 1, 1}, {0.1f, 0.1f, 0.2f, 0.2f}}};
     return {};
 }
 
@@ -137,6 +139,36 @@ TEST(DrawPlan, APictureIsCutToWhatShowsAndAShadeToWhatIsNotCovered) {
         EXPECT_NEAR(p.overdraw(),
                     (2.0 * 1280 * 720 - p.hole[0].area() + 400.0 * 300) / (1280.0 * 720), 1e-6);
     }
+}
+
+// Where pixels are painted by their centres, a picture is clipped to where its layers paint.
+TEST(DrawPlan, APictureIsDrawnOnlyWhereItsLayersPaint) {
+    DrawItem hills = picture("hills", {640, 360}, {1280, 720});
+    auto p = plan({hills}, 1, Raster::PixelCentres);
+    // Four pixels wider each, for the antialiased edges and the filtering.
+    ASSERT_EQ(p.parts[0].size(), 2u);
+    EXPECT_EQ(p.parts[0][0], (front::CanvasRect{0, 356, 1280, 720}));
+    EXPECT_EQ(p.parts[0][1], (front::CanvasRect{124, 68, 260, 148}));
+    EXPECT_NEAR(p.drawnArea, 1280.0 * 720 + 1280.0 * 364 + 136.0 * 80, 1);
+    // Mirrored upside down, the hills hang from the top and the cloud is at the bottom left.
+    hills.flipY = true;
+    p = plan({hills}, 1, Raster::PixelCentres);
+    ASSERT_EQ(p.parts[0].size(), 2u);
+    EXPECT_EQ(p.parts[0][0], (front::CanvasRect{0, 0, 1280, 364}));
+    EXPECT_EQ(p.parts[0][1], (front::CanvasRect{124, 572, 260, 652}));
+    hills.flipY = false;
+    // Small, the parts come within two pixels of each other and are joined, so no pixel is
+    // painted twice.
+    DrawItem small = picture("hills", {100, 100}, {20, 20});
+    p = plan({small}, 1, Raster::PixelCentres);
+    ASSERT_EQ(p.parts[0].size(), 0u) << "joined, nearly all of it: drawn whole";
+    // Scrolled so that only the cloud's corner of it is on the canvas.
+    DrawItem away = picture("hills", {1200, 1000}, {1280, 720});  // 560..1840 by 640..1360
+    p = plan({away}, 1, Raster::PixelCentres);
+    ASSERT_EQ(p.parts[0].size(), 1u);
+    EXPECT_EQ(p.parts[0][0], (front::CanvasRect{684, 708, 820, 720}));
+    // Drawn by the software renderer: whole.
+    EXPECT_TRUE(plan({hills}).parts[0].empty());
 }
 
 TEST(DrawPlan, WhatIsDrawnOtherwiseThanItsItemNeitherHidesNorIsHidden) {

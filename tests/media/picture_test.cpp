@@ -364,5 +364,58 @@ TEST(Picture, OpaqueOnlyWhereEveryPixelIs) {
     EXPECT_GT(opaque, 20);
 }
 
+// A picture is drawn only where its layers paint: outside those parts, two pixels off them,
+// every pixel must be clear, at sizes of other shapes than its own too.
+TEST(Picture, NothingIsPaintedOutsideItsPaintedParts) {
+    struct Case {
+        const char* desc;
+        std::vector<OpaquePart> parts;
+    };
+    const Case cases[] = {
+        {R"({"layers": [{"shape": "ellipse", "scale": [0.5, 0.25], "offset": [0, 0.375]},
+                        {"shape": "circle", "scale": 0.1, "offset": [-0.4, -0.4]}]})",
+         {{0.25f - 4.f / 256, 0.75f - 4.f / 256, 0.75f + 4.f / 256, 1},
+          {0.05f - 4.f / 256, 0.05f - 4.f / 256, 0.15f + 4.f / 256, 0.15f + 4.f / 256}}},
+        {R"({"shape": "box", "scale": 0.5, "rotate": 45})", {{0, 0, 1, 1}}},
+        {R"({"shape": "box", "fill": "#ff0000", "scale": [0.5 "oops"]})", {{0, 0, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        json desc = json::parse(c.desc, nullptr, false);
+        std::vector<OpaquePart> got = paintedParts(desc);
+        ASSERT_EQ(got.size(), c.parts.size()) << c.desc;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].l, c.parts[i].l, 1e-5) << c.desc;
+            EXPECT_NEAR(got[i].t, c.parts[i].t, 1e-5) << c.desc;
+            EXPECT_NEAR(got[i].r, c.parts[i].r, 1e-5) << c.desc;
+            EXPECT_NEAR(got[i].b, c.parts[i].b, 1e-5) << c.desc;
+        }
+    }
+
+    namespace fs = std::filesystem;
+    FakeGlyphs g;
+    for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / "pictures")) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        json all = json::parse(in);
+        for (auto& [name, desc] : all.items()) {
+            std::vector<OpaquePart> parts = paintedParts(desc);
+            for (auto [w, h] : {std::pair{64, 64}, std::pair{301, 113}, std::pair{97, 203}}) {
+                Image img;
+                drawPicture(desc, w, h, &g, img);
+                std::size_t stray = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        bool near = false;
+                        for (const OpaquePart& q : parts)
+                            near |= float(x) + 2 >= q.l * float(w) && float(x) - 2 < q.r * float(w) &&
+                                    float(y) + 2 >= q.t * float(h) && float(y) - 2 < q.b * float(h);
+                        stray += !near && img.pixel(x, y).a != 0;
+                    }
+                EXPECT_EQ(stray, 0u) << name << " at " << w << " x " << h;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sp::gfx
