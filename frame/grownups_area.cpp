@@ -17,7 +17,10 @@ namespace g = grownups;
 const char* const kVolumeKeys[] = {g::kVoiceVolume, g::kEffectsVolume, g::kMusicVolume};
 const char* const kVolumeNames[] = {"Voice", "Effects", "Music"};
 
-std::string minutes(int seconds) { return std::to_string((seconds + 30) / 60) + " min"; }
+std::string minutes(int seconds) {
+    if (seconds > 0 && seconds < 30) return "under 1 min";  // played, if only briefly
+    return std::to_string((seconds + 30) / 60) + " min";
+}
 
 void setTextOf(const UITextRef& t, const std::string& text) { t->text = text; }
 
