@@ -2,7 +2,8 @@
 
 namespace sp {
 
-DeferredAudio::DeferredAudio(Open open, Clock now) : now_(std::move(now)), open_(std::move(open)) {
+DeferredAudio::DeferredAudio(Open open, Clock now, double lateOneShot)
+    : now_(std::move(now)), lateOneShot_(lateOneShot), open_(std::move(open)) {
     if (!now_) {
         auto start = std::chrono::steady_clock::now();
         now_ = [start] {
@@ -28,6 +29,16 @@ void DeferredAudio::start() {
     });
 }
 
+void DeferredAudio::startHere() {
+    if (started_) return;
+    started_ = true;
+    std::string why;
+    auto say = [this](const std::string& line) { said_.push_back(line); };
+    opened_ = open_(say, why, cancelled_);
+    why_ = why;
+    done_ = true;
+}
+
 DeferredAudio::~DeferredAudio() {
     cancelled_ = true;
     if (opener_.joinable()) opener_.join();
@@ -48,7 +59,7 @@ bool DeferredAudio::poll(const Say& error, const Say& note) {
     for (auto& l : lines) error(l);
     if (polledDone_) return true;
     if (!done) return false;
-    opener_.join();
+    if (opener_.joinable()) opener_.join();
     polledDone_ = true;
     if (!opened_) {
         note("no audio device (" + why_ + "); the game plays silently");
@@ -59,7 +70,7 @@ bool DeferredAudio::poll(const Say& error, const Say& note) {
     for (auto& [id, c] : channels_) {
         c.real = real_->openChannel();
         if (c.mute) real_->setMute(c.real, true);
-        if (c.playing && (c.loop || t - c.startedAt <= kLateOneShot))
+        if (c.playing && (c.loop || t - c.startedAt <= lateOneShot_))
             real_->play(c.real, c.clip, c.loop, c.mute, c.volume);
     }
     return true;

@@ -29,9 +29,12 @@ class DeferredAudio : public AudioBackend {
     static constexpr double kLateOneShot = 0.3;  // seconds a one-shot may wait for the device
 
     // Nothing opens before start(), so the opening can wait until the first frame is shown.
-    explicit DeferredAudio(Open open, Clock now = {});
+    // A one-shot started more than lateOneShot seconds before the backend came is dropped.
+    explicit DeferredAudio(Open open, Clock now = {}, double lateOneShot = kLateOneShot);
     ~DeferredAudio() override;
     void start();
+    // As start, on the calling thread (the browser build has no other).
+    void startHere();
 
     // On the game thread, once a frame: hands over to the real backend once it is open, and
     // says what the backend had to say (its troubles through error, a missing device through
@@ -57,6 +60,7 @@ class DeferredAudio : public AudioBackend {
         double startedAt = 0;
     };
     Clock now_;
+    double lateOneShot_;
     Open open_;
     std::atomic<bool> cancelled_{false};
     bool started_ = false;

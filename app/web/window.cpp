@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
+#include "app/deferred_audio.h"
 #include "app/sdl/device_input.h"
 #include "app/sdl/fonts.h"
 #include "app/sdl/mixer.h"
@@ -119,7 +121,8 @@ class PageGame {
     Viewport shownVp_;
     int builtSeen_ = -1;
     Presence presence_;
-    MixerAudio* mixer_ = nullptr;
+    DeferredAudio* audio_ = nullptr;
+    MixerAudio* mixer_ = nullptr;  // once the sound is open
     bool mutedNow_ = false;
     Vec2 logical_;
     Viewport vp_;
@@ -169,6 +172,20 @@ int PageGame::open() {
     }
     engine_->setAllSoundOff(opts_.mute);
     mutedNow_ = opts_.mute;
+    // The sound opens once the first frame is shown; what the scene plays before is kept.
+    // The browser then holds it silent until the first touch (the page resumes it there):
+    // the mixer is not asked for samples meanwhile, so the cover's music and its first
+    // instruction wait, and play from their start once unlocked. Every one-shot still
+    // playing is kept, however long the wait.
+    const AssetCatalog& catalog = engine_->assets();
+    auto deferred = std::make_unique<DeferredAudio>(
+        [&catalog](DeferredAudio::Say say, std::string& why,
+                   const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
+            return MixerAudio::open(catalog, std::move(say), why, &cancelled);
+        },
+        DeferredAudio::Clock{}, std::numeric_limits<double>::infinity());
+    audio_ = deferred.get();
+    engine_->setAudio(std::move(deferred));
     tex_ = std::make_unique<Textures>(renderer_, engine_->assets(), *fonts_, sayError, nullptr);
     painter_ = std::make_unique<Renderer>(renderer_, *tex_);
     input_ = std::make_unique<DeviceInput>();
@@ -202,6 +219,15 @@ void PageGame::followPause() {
 }
 
 void PageGame::followAudio() {
+    Console& con = engine_->console();
+    if (audio_->poll([this](const std::string& l) { say(l); },
+                     [&](const std::string& l) { con.write(l); }) &&
+        !mixer_ && audio_->real()) {
+        mixer_ = static_cast<MixerAudio*>(audio_->real());
+        mutedNow_ = engine_->allSoundOff();
+        mixer_->setMasterMute(mutedNow_);
+        mixer_->pauseAll(paused_);
+    }
     // M turns all sound off and on; a speaker button in the scene may turn it on.
     if (input_->takeMuteToggle()) engine_->setAllSoundOff(!engine_->allSoundOff());
     if (mixer_ && engine_->allSoundOff() != mutedNow_) {
@@ -219,22 +245,10 @@ void PageGame::followOrientation() {
     vp_ = viewport();
 }
 
-// The sound opens once the first frame is up. The browser holds it silent until the first
-// touch (the page resumes it then): the mixer is not asked for samples meanwhile, so the
-// cover's music and its first instruction wait, and play from their start once unlocked.
+// What the first frame does not show waits until it is up.
 void PageGame::firstFrameShown() {
     tex_->uploadWaiting();
     input_->openControllers();
-    std::string why;
-    auto mixer = MixerAudio::open(
-        engine_->assets(), [this](const std::string& l) { say(l); }, why);
-    if (mixer) {
-        mixer_ = mixer.get();
-        mixer_->setMasterMute(mutedNow_);
-        engine_->setAudio(std::move(mixer));
-    } else {
-        engine_->console().write("sound: " + why + "; the game goes on silent");
-    }
     pageSay("firstFrameShown", "");
 }
 
@@ -270,6 +284,8 @@ void PageGame::frame() {
         presence_.handle(e);
         input_->handle(e, vp_, dpp_);
     }
+    // The sound opens in the frame after the first one, which the page has shown by then.
+    if (drawn_ > 0) audio_->startHere();
     followPause();
     followAudio();
     // At most 60 steps a second, as on the desktop (rules count frames): a faster screen's

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <limits>
+#include <thread>
 
 namespace sp {
 namespace {
@@ -101,6 +103,33 @@ TEST(DeferredAudio, StateMovesOverWhenTheDeviceOpens) {
     int fresh = a.openChannel();
     a.play(fresh, "coin", false, false, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"play 102 chime", "play 104 coin"}));
+}
+
+// The page's way: no thread, the opening at the first frame, and the browser keeps the sound
+// locked until the first touch anyway, so the cover's music and its first instruction are
+// played however long they waited; what was stopped meanwhile is not.
+TEST(DeferredAudio, OpenedHereItKeepsEveryOneShotStillPlaying) {
+    std::vector<std::string> log;
+    double t = 0;
+    std::thread::id openedOn;
+    DeferredAudio a(
+        [&](DeferredAudio::Say, std::string&,
+            const std::atomic<bool>&) -> std::unique_ptr<AudioBackend> {
+            openedOn = std::this_thread::get_id();
+            return std::make_unique<Recorder>(&log);
+        },
+        [&] { return t; }, std::numeric_limits<double>::infinity());
+    int music = a.openChannel(), instruction = a.openChannel(), tap = a.openChannel();
+    a.play(music, "music", true, false, 1);
+    a.play(instruction, "say-welcome", false, false, 1);
+    a.play(tap, "tap", false, false, 1);
+    a.stop(tap);
+    t = 30;
+    a.startHere();
+    EXPECT_EQ(openedOn, std::this_thread::get_id());
+    Lines lines;
+    EXPECT_TRUE(a.poll(lines.error(), lines.note())) << "open at once";
+    EXPECT_EQ(log, (std::vector<std::string>{"play 100 music loop", "play 101 say-welcome"}));
 }
 
 TEST(DeferredAudio, NoDeviceIsSaidOnceAndTheGameGoesOnSilently) {
