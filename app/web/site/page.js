@@ -3,6 +3,11 @@
 // sensor's permission), the motion readings the game takes, and the offline worker.
 // The game finds what it needs in Module: 'motion', 'firstFrameShown', 'storageFull',
 // 'storageSaved', 'orientationWanted', 'gameEnded'.
+// What scripts and tests may rely on: the elements #canvas, #loading (with #progress),
+// #message (#message-icon, #message-line, #message-detail) and #notice; the console lines
+// "starpath: first frame shown" once the game is up, "starpath: the game has ended", and
+// one console error "starpath: LINE (DETAIL)" for what keeps the game from starting; the
+// address's options as the command line's (?scene=14&mute is --scene 14 --mute).
 (function () {
   'use strict';
   var $ = function (id) { return document.getElementById(id); };
