@@ -14,7 +14,12 @@ namespace sp::web {
 
 namespace {
 
-// The bytes are kept as a string of char codes 0-255 (localStorage holds text only).
+// Two copies are kept. localStorage's is written before the commit returns, so a reload or
+// a closed tab loses nothing; but the browser writes it to disk only seconds later, so a
+// killed browser could lose a win. The copy in IndexedDB (which the page opens and reads
+// before the game starts, as Module['progressDb'] and Module['progressFiles']) is on disk
+// a moment after the commit. Each copy carries a count of the commits, and the newer one
+// is put back. localStorage holds text only: its copy is "COUNT:" and a char per byte.
 // clang-format off
 EM_JS(int, pageStorageUsable, (), {
     try {
@@ -27,33 +32,61 @@ EM_JS(int, pageStorageUsable, (), {
     }
 });
 
-// The saved bytes' length, or -1 when nothing is saved.
-EM_JS(int, pageStoredSize, (const char* key), {
-    var s = localStorage.getItem(UTF8ToString(key));
-    return s === null ? -1 : s.length;
+// Finds the newer copy; its length, or -1 when nothing is kept.
+EM_JS(int, pageFindKept, (const char* keyText), {
+    var key = UTF8ToString(keyText), best = null, count = -1;
+    var text = localStorage.getItem(key);
+    if (text !== null) {
+        var m = /^([0-9]+):/.exec(text);
+        if (m) {
+            count = +m[1];
+            text = text.slice(m[0].length);
+            best = new Uint8Array(text.length);
+            for (var i = 0; i < text.length; ++i) best[i] = text.charCodeAt(i) & 255;
+        }
+    }
+    var other = (Module['progressFiles'] || {})[key];
+    if (other && other.count > count) {
+        count = other.count;
+        best = other.bytes;
+    }
+    Module['keptCount'] = Math.max(count, 0);
+    Module['keptBytes'] = best;
+    return best ? best.length : -1;
 });
 
-EM_JS(void, pageStoredBytes, (const char* key, unsigned char* out), {
-    var s = localStorage.getItem(UTF8ToString(key)) || "";
-    for (var i = 0; i < s.length; ++i) HEAPU8[out + i] = s.charCodeAt(i) & 255;
+EM_JS(void, pageKeptBytes, (unsigned char* out), {
+    HEAPU8.set(Module['keptBytes'], out);
+    Module['keptBytes'] = null;
 });
 
 // 1 once stored; 0 when the storage is full or refused. The page is told when it fills and
 // when it takes the file again.
-EM_JS(int, pageStore, (const char* key, const unsigned char* bytes, int n), {
+EM_JS(int, pageStore, (const char* keyText, const unsigned char* bytes, int n), {
+    var key = UTF8ToString(keyText), count = (Module['keptCount'] || 0) + 1;
     var parts = [];
     for (var i = 0; i < n; i += 8192)
         parts.push(String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(n, i + 8192))));
     try {
-        localStorage.setItem(UTF8ToString(key), parts.join(""));
-        if (Module['storageWasFull'] && Module['storageSaved']) Module['storageSaved']();
-        Module['storageWasFull'] = false;
-        return 1;
+        localStorage.setItem(key, count + ':' + parts.join(""));
     } catch (e) {
         if (!Module['storageWasFull'] && Module['storageFull']) Module['storageFull']();
         Module['storageWasFull'] = true;
         return 0;
     }
+    Module['keptCount'] = count;
+    if (Module['storageWasFull'] && Module['storageSaved']) Module['storageSaved']();
+    Module['storageWasFull'] = false;
+    var db = Module['progressDb'];
+    if (db) {
+        try {
+            var t = db.transaction('files', 'readwrite', {durability: 'strict'});
+            t.objectStore('files').put({count: count, bytes: HEAPU8.slice(bytes, bytes + n)}, key);
+        } catch (e) {
+            console.log('starpath: the second copy of progress was not written (' + e + ')');
+        }
+    }
+    return 1;
 });
 // clang-format on
 
@@ -167,10 +200,10 @@ sqlite3_vfs gVfs;
 
 // Puts the saved bytes back where the store will open its file.
 void restore() {
-    int n = pageStoredSize(gKey.c_str());
+    int n = pageFindKept(gKey.c_str());
     if (n < 0) return;
     std::vector<unsigned char> bytes(std::size_t(n) + 1);
-    pageStoredBytes(gKey.c_str(), bytes.data());
+    pageKeptBytes(bytes.data());
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(gPath).parent_path(), ec);
     std::ofstream out(gPath, std::ios::binary | std::ios::trunc);

@@ -1,9 +1,10 @@
 #pragma once
 // The progress store on the page: the browser's file system lives in memory, so the
-// store's file is kept in the page's localStorage as well. Its bytes are put back before
-// the store opens, and every time SQLite syncs the file (each commit) they are written
-// there again, synchronously, before the commit returns: a win is stored before the game
-// goes on, and a reload or a closed tab loses nothing.
+// store's file is kept in the page's localStorage as well (and in IndexedDB, which reaches
+// the disk sooner). Its bytes are put back before the store opens, and every time SQLite
+// syncs the file (each commit) they are written there again, synchronously, before the
+// commit returns: a win is stored before the game goes on, and a reload, a closed tab or a
+// killed browser loses nothing.
 #include <string>
 
 namespace sp::web {

@@ -164,6 +164,37 @@
   if (!(window.DeviceMotionEvent && typeof DeviceMotionEvent.requestPermission === 'function'))
     listenMotion();
 
+  // The second copy of the progress store (app/web/lasting_file.cpp), opened and read
+  // before the game starts; without it the first copy, in localStorage, is kept alone.
+  function openProgress() {
+    return new Promise(function (resolve) {
+      setTimeout(resolve, 3000);  // a store that never answers keeps no one waiting
+      try {
+        var req = indexedDB.open('starpath', 1);
+        req.onupgradeneeded = function () { req.result.createObjectStore('files'); };
+        req.onerror = function () { resolve(); };
+        req.onsuccess = function () {
+          var db = req.result, files = {};
+          var cursor = db.transaction('files', 'readonly').objectStore('files').openCursor();
+          cursor.onerror = function () { resolve(); };
+          cursor.onsuccess = function () {
+            var at = cursor.result;
+            if (at) {
+              files[at.key] = at.value;
+              at.continue();
+              return;
+            }
+            Module.progressDb = db;
+            Module.progressFiles = files;
+            resolve();
+          };
+        };
+      } catch (e) {
+        resolve();
+      }
+    });
+  }
+
   function start(build) {
     var data = build.files['starpath.data'], wasm = build.files['starpath.wasm'];
     var total = data.size + wasm.size, got = {data: 0, wasm: 0};
@@ -173,6 +204,7 @@
     return Promise.all([
       fetchChecked('starpath.data', data, function (n) { got.data = n; progress(); }),
       fetchChecked('starpath.wasm', wasm, function (n) { got.wasm = n; progress(); }),
+      openProgress(),
     ]).then(function (files) {
       Object.assign(Module, {
         arguments: argumentsOf(location.search),
