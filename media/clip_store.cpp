@@ -6,7 +6,7 @@ namespace sp::sfx {
 
 ClipStore::ClipStore(Make make, Say sayError, unsigned workers)
     : make_(std::move(make)), say_(std::move(sayError)) {
-    for (unsigned i = 0; i < std::max(1u, workers); ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
 ClipStore::~ClipStore() {
@@ -58,28 +58,39 @@ void ClipStore::work() {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         changed_.wait(hold, [this] { return closing_ || !queue_.empty(); });
-        if (closing_) return;
-        std::string name = std::move(queue_.front());
-        queue_.pop_front();
-        making_.insert(name);
-        hold.unlock();
-        Samples clip;
-        std::string problem;
-        {
-            std::vector<float> samples;  // gone as soon as its clip is made
-            problem = make_(name, samples, cancel_);
-            if (problem.empty()) clip = toClip(samples);
-        }
-        if (cancel_) return;
-        if (!problem.empty()) say_("sound '" + name + "': " + problem + "; it stays silent");
-        hold.lock();
-        making_.erase(name);
-        if (!problem.empty())
-            silent_.insert(name);
-        else if (wanted(name))  // the scene may have changed meanwhile
-            held_[name] = std::move(clip);
-        changed_.notify_all();
+        if (closing_ || !makeFront(hold)) return;
     }
+}
+
+bool ClipStore::makeOne() {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (closing_ || queue_.empty()) return false;
+    makeFront(hold);
+    return true;
+}
+
+bool ClipStore::makeFront(std::unique_lock<std::mutex>& hold) {
+    std::string name = std::move(queue_.front());
+    queue_.pop_front();
+    making_.insert(name);
+    hold.unlock();
+    Samples clip;
+    std::string problem;
+    {
+        std::vector<float> samples;  // gone as soon as its clip is made
+        problem = make_(name, samples, cancel_);
+        if (problem.empty()) clip = toClip(samples);
+    }
+    if (cancel_) return false;
+    if (!problem.empty()) say_("sound '" + name + "': " + problem + "; it stays silent");
+    hold.lock();
+    making_.erase(name);
+    if (!problem.empty())
+        silent_.insert(name);
+    else if (wanted(name))  // the scene may have changed meanwhile
+        held_[name] = std::move(clip);
+    changed_.notify_all();
+    return true;
 }
 
 std::size_t ClipStore::heldBytes() const {

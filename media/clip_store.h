@@ -27,6 +27,7 @@ class ClipStore {
                                            const std::atomic<bool>& cancel)>;
     using Say = std::function<void(const std::string&)>;  // called from the workers
 
+    // With no workers (the browser build has no threads) clips are made by makeOne().
     ClipStore(Make make, Say sayError, unsigned workers = 2);
     // Stops what is being made and waits only for the workers to notice.
     ~ClipStore();
@@ -42,6 +43,9 @@ class ClipStore {
     // had asked for it). Silent: it cannot be made; that was said once.
     State get(const std::string& name, Samples& out);
 
+    // Makes the first queued clip on the calling thread; false when none was queued.
+    bool makeOne();
+
     std::size_t heldBytes() const;
     std::size_t held() const;
     // Until nothing is queued or being made (for tests and benchmarks).
@@ -49,6 +53,9 @@ class ClipStore {
 
   private:
     void work();
+    // Makes the queue's first clip, the lock held on entry and on return; false if cancelled
+    // meanwhile (the lock then let go).
+    bool makeFront(std::unique_lock<std::mutex>& hold);
     bool wanted(const std::string& name) const { return wanted_.count(name) != 0; }
 
     Make make_;

@@ -19,6 +19,14 @@ namespace sp::front {
 
 namespace {
 
+// The browser build has no threads: its clips are made on the game's, in poll().
+#if defined(__EMSCRIPTEN__)
+constexpr unsigned kClipWorkers = 0;
+#else
+constexpr unsigned kClipWorkers = 2;
+#endif
+constexpr double kMakeSeconds = 0.004;
+
 // SDL_mixer is loaded when the sound device opens, on the opener's thread: with the few
 // dozen codec libraries it brings, linking it would cost every start a few milliseconds
 // before the first frame.
@@ -54,7 +62,7 @@ MixerAudio::MixerAudio(const AssetCatalog& catalog,
       mix_(rate),
       store_([this](const std::string& name, std::vector<float>& out,
                     const std::atomic<bool>& cancel) { return make(name, out, cancel); },
-             std::move(sayError)) {}
+             std::move(sayError), kClipWorkers) {}
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
                                              std::function<void(const std::string&)> sayError,
@@ -182,6 +190,11 @@ void MixerAudio::play(int ch, const std::string& name, bool loop, bool mute, flo
 }
 
 void MixerAudio::poll() {
+    // Without workers the clips are made here, a few milliseconds' worth a frame (at least
+    // one), the ones waiting to be played first.
+    if (kClipWorkers == 0)
+        for (double until = now() + kMakeSeconds; store_.makeOne() && now() < until;) {
+        }
     double t = now();
     for (auto& [ch, c] : channels_) {
         if (!c.waiting) continue;

@@ -24,6 +24,7 @@
 #include "app/web/lasting_file.h"
 #include "media/draw_list.h"
 #include "media/frame_change.h"
+#include "media/scene_sounds.h"
 #include "media/virtual_pad.h"
 
 namespace sp {
@@ -180,8 +181,8 @@ int PageGame::open() {
     const AssetCatalog& catalog = engine_->assets();
     auto deferred = std::make_unique<DeferredAudio>(
         [&catalog](DeferredAudio::Say say, std::string& why,
-                   const std::atomic<bool>& cancelled) -> std::unique_ptr<AudioBackend> {
-            return MixerAudio::open(catalog, std::move(say), why, &cancelled);
+                   const std::atomic<bool>&) -> std::unique_ptr<AudioBackend> {
+            return MixerAudio::open(catalog, std::move(say), why);
         },
         DeferredAudio::Clock{}, std::numeric_limits<double>::infinity());
     audio_ = deferred.get();
@@ -227,7 +228,9 @@ void PageGame::followAudio() {
         mutedNow_ = engine_->allSoundOff();
         mixer_->setMasterMute(mutedNow_);
         mixer_->pauseAll(paused_);
+        mixer_->want(sfx::soundsOf(*engine_));
     }
+    if (mixer_) mixer_->poll();
     // M turns all sound off and on; a speaker button in the scene may turn it on.
     if (input_->takeMuteToggle()) engine_->setAllSoundOff(!engine_->allSoundOff());
     if (mixer_ && engine_->allSoundOff() != mutedNow_) {
@@ -313,6 +316,7 @@ void PageGame::frame() {
         std::vector<Textures::Want> shown, rest;
         wantsOf(*engine_, vp_, shown, rest);
         tex_->prepare(shown);
+        if (mixer_) mixer_->want(sfx::soundsOf(*engine_));
     }
     present();
 }

@@ -113,5 +113,28 @@ TEST(ClipStore, ClosingDoesNotWaitForWhatIsBeingMade) {
     EXPECT_EQ(r.made, std::vector<std::string>{"a"}) << "the queue is dropped, not made";
 }
 
+// The browser build's way: no workers, each clip made when asked for on the caller's
+// thread, a played one first; a bad one said once.
+TEST(ClipStore, WithoutWorkersMakeOneMakesTheNextOnTheCallersThread) {
+    Recorder r;
+    std::vector<std::string> said;
+    ClipStore store(
+        r.make(), [&](const std::string& l) { said.push_back(l); }, 0);
+    store.want({"a", "bad", "c"});
+    Samples clip;
+    EXPECT_EQ(store.get("c", clip), ClipStore::State::Making);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(r.made.empty()) << "nothing is made behind the caller's back";
+    EXPECT_TRUE(store.makeOne());
+    EXPECT_EQ(store.get("c", clip), ClipStore::State::Ready) << "the played one first";
+    while (store.makeOne()) {
+    }
+    EXPECT_EQ(r.made, (std::vector<std::string>{"c", "a", "bad"}));
+    EXPECT_EQ(store.get("bad", clip), ClipStore::State::Silent);
+    EXPECT_EQ(said.size(), 1u);
+    EXPECT_FALSE(store.makeOne());
+    store.waitIdle();  // returns at once: nothing queued
+}
+
 }  // namespace
 }  // namespace sp::sfx
