@@ -35,6 +35,9 @@ using namespace sp::front;
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr double kEarly = 0.002;  // a frame this much early still steps (the browser's jitter)
+// Once a scene is up, the pictures not made yet are made here, on the only thread: one a
+// frame keeps each frame short.
+constexpr int kPicturesPerFrame = 1;
 
 // clang-format off
 // The device's push against gravity in m/s², device axes (as SDL's sensors read it), left
@@ -256,7 +259,7 @@ void PageGame::firstFrameShown() {
 }
 
 void PageGame::present() {
-    tex_->beginFrame(6);
+    tex_->beginFrame(kPicturesPerFrame);
     Overlay ov = overlayFor(*engine_, *input_, pad_);
     DrawList list = buildDrawList(*engine_);
     // A frame that shows what the canvas already shows is not drawn again.
