@@ -152,17 +152,17 @@
     window.addEventListener('devicemotion', onMotion);
     window.addEventListener('deviceorientation', onOrientation);
   }
-  // Some browsers need the player's permission, asked during a touch.
+  // Some browsers send the readings only once the player allowed it, asked during a touch;
+  // the listeners are there from the start for those that need no asking.
   function askMotion() {
     var ask = window.DeviceMotionEvent && DeviceMotionEvent.requestPermission;
     if (typeof ask !== 'function') return;
     DeviceMotionEvent.requestPermission().then(function (answer) {
-      if (answer === 'granted') listenMotion();
-      else console.log('starpath: motion sensor refused; the arrow keys tilt instead');
+      if (answer !== 'granted')
+        console.log('starpath: motion sensor refused; the arrow keys tilt instead');
     }, function () {});
   }
-  if (!(window.DeviceMotionEvent && typeof DeviceMotionEvent.requestPermission === 'function'))
-    listenMotion();
+  listenMotion();
 
   // The second copy of the progress store (app/web/lasting_file.cpp), opened and read
   // before the game starts; without it the first copy, in localStorage, is kept alone.
