@@ -19,8 +19,25 @@ struct Outcome {
     std::string out;
 };
 
+// Per process: other builds on the machine may run these tests at the same moment.
+std::string scratch(const std::string& name) {
+    return ::testing::TempDir() + "starpath-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Runs that open a window use the default store: a folder of this process's own, so a
+// player's progress or settings (a lock, a daily limit, a broken file) never change what
+// the game prints here, and the tests never write to it.
+const std::string& privateData() {
+    static const std::string dir = [] {
+        std::string d = scratch("data");
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
 Outcome run(const std::string& args) {
-    std::string cmd = std::string(STARPATH_BINARY) + " " + args + " 2>&1";
+    std::string cmd = "XDG_DATA_HOME=" + privateData() + " " + STARPATH_BINARY + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -30,11 +47,6 @@ Outcome run(const std::string& args) {
 }
 
 const std::string kRunner = std::string(STARPATH_SOURCE_DIR) + "/tests/fixtures/runner";
-
-// Per process: other builds on the machine may run these tests at the same moment.
-std::string scratch(const std::string& name) {
-    return ::testing::TempDir() + "starpath-" + std::to_string(getpid()) + "-" + name;
-}
 
 int lineCount(const std::string& s) {
     int n = 0;
