@@ -72,7 +72,7 @@ void grownupsGateScript::frameTick() {
     }
     if (input().backKeyDown()) return closeGate();
     const bool locked = isLocked();
-    lockText->setActive(locked);
+    showLocked(locked);
     if (wasLocked_ && !locked) newSum();  // the minute is over: a new sum
     wasLocked_ = locked;
     for (int d = 0; d <= 9; ++d) {
@@ -111,10 +111,11 @@ void grownupsGateScript::openGate() {
     pressedOnKey_ = false;
     ring->setFill(0);
     gatePanel->setActive(true);
-    wrong_ = 0;
+    // Wrong answers count on across closing and opening again: three guesses lock it
+    // however many times the gate is opened for them.
     wasLocked_ = isLocked();
-    lockText->setActive(wasLocked_);
     newSum();
+    if (wasLocked_) hushLocked();
 }
 
 void grownupsGateScript::closeGate() {
@@ -159,9 +160,23 @@ void grownupsGateScript::padDigit(int digit) {
         prefs().setSetting(kLockedUntil,
                            std::to_string(std::llround(engine().wallClock() + lockSeconds)));
         wasLocked_ = true;
-        lockText->setActive(true);
+        newSum();
+        hushLocked();
+        return;
     }
     newSum();
+}
+
+// While locked the pad takes nothing: its sum is neither shown nor spoken, so the lock's
+// line stands alone where the answer goes.
+void grownupsGateScript::hushLocked() {
+    toSay_.clear();
+    showLocked(true);
+}
+
+void grownupsGateScript::showLocked(bool locked) {
+    lockText->setActive(locked);
+    for (const UITextRef* t : {&sumText, &dotsText, &answerText}) t->obj->setActive(!locked);
 }
 
 void grownupsGateScript::showEntry() {

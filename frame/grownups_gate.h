@@ -48,6 +48,8 @@ class grownupsGateScript : public Behaviour {
     void openGate();
     void newSum();
     void showEntry();
+    void hushLocked();
+    void showLocked(bool locked);
 
     double held_ = 0;
     bool pressedOnKey_ = false;
