@@ -629,6 +629,13 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
     }},
     {"say", "TEXT", Scene::Free, "print TEXT as a line of its own, at once (a mark for scripts)",
      [](ScenarioRunner& r, const Line& l) { r.out_ << l.rest << std::endl; }},
+    {"where", "P", Scene::Loaded, "print P and where it is on the screen in pixels (scripts that touch the\n"
+     "game from outside, such as a browser test, learn their places so)",
+     [](ScenarioRunner& r, const Line& l) {
+        auto p = r.place(l.t[1]);
+        if (!p) return;
+        r.out_ << "where " << l.t[1] << " " << fmt(p->x) << "," << fmt(p->y) << std::endl;
+    }},
     {"clock", "TEXT", Scene::Free, "print TEXT, the seconds of play the run has fed so far and the\n"
      "seconds the run has taken (a long scenario tells what it covered)",
      [](ScenarioRunner& r, const Line& l) {

@@ -184,6 +184,8 @@ TEST_F(ScenarioTest, RunnerLinesAreBoundedAndTakenAsMeant) {
              {"frames of hours", "frames 1000000000\n", 1, "t.txt:1: expected a frame count from 0 to 100000000"},
              {"a drag of hours", "drag first target 1000000000\n", 1, "t.txt:1: expected a frame count from 1 to 100000000"},
              {"the clock tells the play fed", "wait 1.5\nclock all\n", 0, "all: 1.5 s of play in "},
+             {"where tells a world place in screen pixels", "where target+1,0\n", 0, "where target+1,0 856,144\n"},
+             {"where names what it cannot find", "where nowhere\n", 1, "t.txt:1: expected a place, got 'nowhere'"},
              {"CRLF line ends", "expect scene 2\r\nexpect position target 2,3\r\nexpect value Recorder.speed 1.5\r\n", 0, nullptr},
              {"a word of a megabyte", "bogus" + huge + "\n", 1, "t.txt:1: unknown command 'bogusxxxxx"},
              // last: the quit stays
