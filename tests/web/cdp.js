@@ -171,6 +171,8 @@ class Page {
       width: this.browser.width, height: this.browser.height, deviceScaleFactor: 1, mobile: false,
     });
     await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    // As a player who allows the motion sensor when the page asks.
+    await this.browser.send('Browser.grantPermissions', { permissions: ['sensors'] });
   }
 
   // Index into lines where the next wait starts looking.
@@ -244,8 +246,14 @@ class Page {
     });
   }
 
+  // Each finger that comes down gets a new identifier, as a phone's browser gives it.
+  finger() {
+    this.nextFinger = (this.nextFinger || 0) + 1;
+    return this.nextFinger;
+  }
+
   async tap(x, y) {
-    await this.touch('touchStart', [{ x, y }]);
+    await this.touch('touchStart', [{ x, y, id: this.finger() }]);
     await this.frames(2);
     await this.touch('touchEnd', []);
     await this.frames(2);
@@ -254,17 +262,20 @@ class Page {
   // A finger's path from a to b over `steps` frames: slow off the mark, fast in the middle,
   // slow onto the place; held a moment at each end as a child's finger is.
   async drag(a, b, steps = 20) {
-    await this.touch('touchStart', [a]);
+    const id = this.finger();
+    await this.touch('touchStart', [{ ...a, id }]);
     await this.frames(2);
     for (let i = 1; i <= steps; ++i) {
       const k = i / steps;
       const e = i === steps ? 1 : 0.5 - 0.5 * Math.cos(k * Math.PI);
-      await this.touch('touchMove', [{ x: a.x + (b.x - a.x) * e, y: a.y + (b.y - a.y) * e }]);
+      await this.touch('touchMove', [{ x: a.x + (b.x - a.x) * e, y: a.y + (b.y - a.y) * e, id }]);
       await this.frames(1);
     }
     await this.frames(2);
     await this.touch('touchEnd', []);
     await this.frames(2);
+    // A finger takes a moment to come back for the next piece.
+    await this.sleep(400);
   }
 
   // A PNG of the viewport.
