@@ -16,8 +16,10 @@ find_package(ZLIB REQUIRED)
 # The scenes and assets are packed into starpath.data at /starpath, where the program looks.
 target_compile_definitions(starpath_app PRIVATE STARPATH_DATA_DIR="/starpath")
 
-# nlohmann's parser throws on bad scene text and the loader catches it.
-set(STARPATH_WEB_FLAGS -fexceptions)
+# nlohmann's parser throws on bad scene text and the loader catches it. WebAssembly's own
+# exceptions: with JavaScript's, every call that may throw goes out through JavaScript and
+# the playthrough ran about 7 times slower than the desktop build.
+set(STARPATH_WEB_FLAGS -fwasm-exceptions)
 foreach(lib starpath_engine starpath_frame starpath_drag starpath_platform starpath_vehicles
             starpath_search starpath_motion starpath_game starpath_media starpath_app)
   target_compile_options(${lib} PRIVATE ${STARPATH_WEB_FLAGS})
