@@ -298,8 +298,11 @@ class Page {
     await this.send('Emulation.setSensorOverrideReadings', { type: 'gyroscope', reading: { xyz: { x: 0, y: 0, z: 0 } } });
   }
 
+  // Errors of the page, of the browser about the page, and the game's own error lines (its
+  // stderr, which the page passes to console.warn).
   errors() {
-    return this.lines.filter((l) => l.kind === 'error' || l.kind === 'exception' || l.kind === 'browser-error');
+    const bad = ['error', 'warning', 'exception', 'assert', 'browser-error'];
+    return this.lines.filter((l) => bad.includes(l.kind));
   }
 }
 

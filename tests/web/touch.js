@@ -63,14 +63,19 @@ const distinctColours = (img) => {
   for (let i = 0; i < img.data.length; i += 4 * 7) seen.add((img.data[i] << 16) | (img.data[i + 1] << 8) | img.data[i + 2]);
   return seen.size;
 };
-// Share of pixels of a square that differ between two screenshots.
-function changed(a, b, p, r) {
-  const pa = patch(a, p, r), pb = patch(b, p, r);
-  let n = 0;
-  for (let i = 0; i < pa.length; ++i)
-    if (Math.abs(pa[i][0] - pb[i][0]) + Math.abs(pa[i][1] - pb[i][1]) + Math.abs(pa[i][2] - pb[i][2]) > 60) ++n;
-  return n / pa.length;
+// Share of pixels of a rectangle that differ between two screenshots.
+function changedIn(a, b, x0, y0, x1, y1) {
+  let n = 0, all = 0;
+  for (let y = Math.max(0, Math.round(y0)); y <= Math.min(a.height - 1, Math.round(y1)); ++y)
+    for (let x = Math.max(0, Math.round(x0)); x <= Math.min(a.width - 1, Math.round(x1)); ++x) {
+      const i = (y * a.width + x) * 4;
+      const d = Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) + Math.abs(a.data[i + 2] - b.data[i + 2]);
+      if (d > 60) ++n;
+      ++all;
+    }
+  return all ? n / all : 0;
 }
+const changed = (a, b, p, r) => changedIn(a, b, p.x - r, p.y - r, p.x + r, p.y + r);
 
 let step = 'start';
 function check(ok, what) {
@@ -146,14 +151,15 @@ async function main() {
       'the completion was written again after the reload: it was not kept');
 
     step = 'a tilt rolls the ball (scene 14)';
+    // The device has its sensor from the start, lying flat: it pushes up against gravity,
+    // 9.81 m/s² on its z.
+    await page.accelerometer(0, 0, 9.81);
     from = page.mark();
     await page.goto(server.url + '?scene=14');
     await page.waitText('starpath: first frame shown', { from, ms: 120000 });
     await lineAfter('14', from, 10000);
     await page.tap(700, 250);  // a first touch on the grass, where some browsers ask for the sensor
-    // Lying flat (the device pushes up against gravity, 9.81 m/s² on its z) the ball stays.
-    await page.accelerometer(0, 0, 9.81);
-    await page.sleep(2000);  // the permission asked on the touch, then the first readings
+    await page.sleep(2000);  // the permission, then the first readings; flat, the ball stays
     const flat = await shot(page, '5-ball-flat');
     await page.sleep(1500);
     const stillFlat = await shot(page, '6-ball-still-flat');
@@ -163,8 +169,9 @@ async function main() {
     await page.sleep(1500);
     const tilted = await shot(page, '7-ball-tilted');
     check(changed(flat, tilted, places.ball, 12) > 0.3, 'a tilt of the device did not move the ball off its place');
-    const above = { x: places.ball.x, y: places.ball.y - 150 };
-    check(changed(flat, tilted, above, 60) > 0.02, 'the ball did not roll up the screen');
+    // It is somewhere up its lane now: the strip above where it lay shows it.
+    const b = places.ball;
+    check(changedIn(flat, tilted, b.x - 30, 0, b.x + 30, b.y - 40) > 0.03, 'the ball did not roll up the screen');
 
     step = 'no console error';
     const errors = page.errors();
