@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -168,7 +169,13 @@ void onAllCores(std::size_t n, const Fn& fn) {
     unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u);
     threads = unsigned(std::min<std::size_t>(threads, n));
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads here (a browser gives none): this one does the rest
+        }
+    }
     if (n > 0) work();
     for (auto& t : pool) t.join();
 }
