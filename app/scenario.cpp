@@ -800,6 +800,15 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         const std::string got = r.engine_.prefs().getSetting(l.t[2], "-");
         if (got != want) r.fail("expected setting " + l.t[2] + " " + want + ", got " + got);
     }},
+    {"expect text", "OBJ TEXT", Scene::Loaded, "the object's text is TEXT",
+     [](ScenarioRunner& r, const Line& l) {
+        std::string why;
+        GameObject* o = r.resolveObject(l.t[2], why);
+        if (!o) return r.fail("expected an object, got '" + l.t[2] + "': " + why);
+        if (!o->text) return r.fail("expected " + l.t[2] + " to show a text, it has none");
+        const std::string want = textAfter(l.rest, 1);
+        if (o->text->text != want) r.fail("expected " + l.t[2] + " text '" + want + "', got '" + o->text->text + "'");
+    }},
     {"expect volume", "OBJ V", Scene::Loaded, "the volume the mixer is given for that object's audio source (within 1e-3)",
      [](ScenarioRunner& r, const Line& l) {
         std::string why;

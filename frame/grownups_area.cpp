@@ -99,9 +99,11 @@ void grownupsAreaScript::refresh() {
     setTextOf(calmText, std::string("Calm mode: ") + (g::calm() ? "on" : "off"));
     setTextOf(lockedText, std::string("Locked mode: ") + (g::locked() ? "on" : "off"));
     const int limit = g::dailyLimitMinutes();
+    // What is left shows too, so a grant is seen to count and is not pressed again.
     setTextOf(limitText, limit == 0 ? "Daily limit: off"
                                   : "Daily limit: " + std::to_string(limit) + " min (" +
-                                        minutes(playTimeScript::usedToday()) + " played)");
+                                        minutes(playTimeScript::usedToday()) + " played, " +
+                                        minutes(playTimeScript::leftToday()) + " left)");
     if (grantBtn) grantBtn->setActive(limit > 0);
 }
 

@@ -1,5 +1,6 @@
 #include "frame/play_time.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/frame_common.h"
@@ -52,6 +53,10 @@ bool playTimeScript::timeIsUp() {
 }
 
 int playTimeScript::usedToday() { return usedSeconds(); }
+
+int playTimeScript::leftToday() {
+    return std::max(0, g::dailyLimitMinutes() * 60 + grantedSeconds() - usedSeconds());
+}
 
 void playTimeScript::grant() {
     rollDay();

@@ -27,6 +27,8 @@ class playTimeScript : public Behaviour {
     static void grant();
     // Seconds played on the limit's current day.
     static int usedToday();
+    // Seconds still to play today under the limit and what was granted (0 once it is up).
+    static int leftToday();
 
     static void describe(ClassInfo<playTimeScript>& c);
 
