@@ -93,6 +93,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
 
 MixerAudio::~MixerAudio() {
     mix().HookMusic(nullptr, nullptr);  // waits for a callback under way
+    if (leaveOpen_) return;
     mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -30,8 +30,10 @@ class MixerAudio : public AudioBackend {
     static std::unique_ptr<MixerAudio> open(const AssetCatalog& catalog,
                                             std::function<void(const std::string&)> sayError,
                                             std::string& why);
-    // Closes the device at once: what it still held is not played out.
     ~MixerAudio() override;
+    // At quit: the mix stops feeding the device when the mixer goes, and the device is left
+    // for the process's end, since closing it waits for its last buffers to play out.
+    void leaveDeviceOpen() { leaveOpen_ = true; }
 
     // The clips the scene can play (media/scene_sounds.h): made now, the others let go.
     void want(const std::vector<std::string>& names) { store_.want(names); }
@@ -81,6 +83,7 @@ class MixerAudio : public AudioBackend {
     int next_ = 0;
     bool masterMute_ = false;
     int deviceChannels_;
+    bool leaveOpen_ = false;
     // What the device's thread reads: guarded by lock_.
     mutable std::mutex lock_;
     sfx::Mixdown mix_;

@@ -248,8 +248,14 @@ using CursorPtr = std::unique_ptr<SDL_Cursor, SdlFree<SDL_Cursor, SDL_FreeCursor
 
 struct SdlUp {
     bool up = false;
+    bool soundLeftOpen = false;  // the sound device goes with the process
     ~SdlUp() {
-        if (up) SDL_Quit();
+        if (!up) return;
+        // Quitting the sound subsystem would wait for the device's last buffers to play.
+        if (soundLeftOpen)
+            SDL_QuitSubSystem(SDL_WasInit(0) & ~Uint32(SDL_INIT_AUDIO));
+        else
+            SDL_Quit();
     }
 };
 
@@ -673,6 +679,12 @@ void GameWindow::close() {
         std::fprintf(stderr, "pictures: %.1f MB\n", double(tex_->pictureBytes()) / 1048576);
     }
     cache_->trim(std::uintmax_t(256) << 20);
+    // Nothing is waited for at quit: the sound stops now and its device is left for the
+    // process's end to close, as closing it would play out what it still holds.
+    if (mixer_) {
+        mixer_->leaveDeviceOpen();
+        sdl_.soundLeftOpen = true;
+    }
 }
 
 }  // namespace
