@@ -73,11 +73,14 @@ class LaterPictures {
         takeReady(tex);
         wants = tex.missing(wants);
         if (wants.empty()) return;
-        // Batch by batch, each taken in as soon as it is there: the pixels waiting to be
-        // uploaded stay a few megabytes.
-        job_ = std::async(std::launch::async, [this, wants = std::move(wants)] {
+        // With a cache on disk they are only drawn into it: one shown later is read back in
+        // a moment, and none is held before it is shown. Without one they are taken in batch
+        // by batch as each is there, so the pixels waiting to be uploaded stay a few megabytes.
+        const bool cacheOnly = cache_ && !cache_->dir().empty();
+        job_ = std::async(std::launch::async, [this, cacheOnly, wants = std::move(wants)] {
             for (auto& batch : Textures::inBatches(wants)) {
                 auto drawn = Textures::drawAll(catalog_, fonts_, cache_, batch);
+                if (cacheOnly) continue;
                 std::lock_guard<std::mutex> hold(lock_);
                 ready_.push_back(std::move(drawn));
             }
