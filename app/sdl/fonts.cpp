@@ -13,7 +13,7 @@ Fonts::Fonts(std::function<void(const std::string&)> say) : say_(std::move(say))
     }
     ttfUp_ = true;
     // The emoji font has one bitmap strike; 109 points selects it.
-    emoji_ = TTF_OpenFont(kEmojiPath, 109);
+    emoji_ = TTF_OpenFont(kEmojiPath, kEmojiSize);
     sans_ = TTF_OpenFont(kSansPath, 32);
     bold_ = TTF_OpenFont(kBoldPath, 32);
 }
@@ -41,6 +41,11 @@ gfx::Image Fonts::toImage(SDL_Surface* s) {
     return img;
 }
 
+void Fonts::dropGlyphs() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (emoji_) TTF_SetFontSize(emoji_, kEmojiSize);  // the same strike, its cache emptied
+}
+
 gfx::Image Fonts::emoji(const std::string& utf8) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!emoji_) {
@@ -60,7 +65,8 @@ gfx::Image Fonts::emoji(const std::string& utf8) {
         for (int x = 0; x < img.w; ++x) {
             std::uint8_t* p = img.at(x, y);
             if (p[3] == 0 || p[3] == 255) continue;
-            for (int k = 0; k < 3; ++k) p[k] = std::uint8_t(std::min(255, (p[k] * 255 + p[3] / 2) / p[3]));
+            for (int k = 0; k < 3; ++k)
+                p[k] = std::uint8_t(std::min(255, (p[k] * 255 + p[3] / 2) / p[3]));
         }
     return img;
 }

@@ -14,6 +14,7 @@ namespace sp::front {
 
 class Fonts : public gfx::GlyphSource {
   public:
+    static constexpr int kEmojiSize = 109;  // picks the font's one strike, 136 x 128
     static constexpr const char* kEmojiPath = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
     static constexpr const char* kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -30,6 +31,9 @@ class Fonts : public gfx::GlyphSource {
     SDL_Surface* renderText(const std::string& utf8, bool bold, int pixelHeight, int wrap);
 
     static gfx::Image toImage(SDL_Surface* s);  // frees nothing
+    // Lets go of the glyphs the emoji font keeps once rendered (70 KB a colour one, a few
+    // hundred of them): once a scene's pictures are drawn they are not asked for again soon.
+    void dropGlyphs();
 
   private:
     TTF_Font* sans(bool bold, int px);

@@ -159,14 +159,15 @@ SDL_Texture* Textures::variantFor(const std::string& key, const nlohmann::json* 
 
 namespace {
 
-// fn(i) for every i below n, on up to 8 threads (this one among them).
+// fn(i) for every i below n, on up to 4 threads (this one among them): more cores would
+// not be much faster for a start, and each holds a canvas and a glyph or two.
 template <class Fn>
 void onAllCores(std::size_t n, const Fn& fn) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < n;) fn(i);
     };
-    unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u);
+    unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 4u);
     threads = unsigned(std::min<std::size_t>(threads, n));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) {

@@ -84,6 +84,7 @@ class LaterPictures {
                 std::lock_guard<std::mutex> hold(lock_);
                 ready_.push_back(std::move(drawn));
             }
+            fonts_.dropGlyphs();
         });
     }
     void takeReady(Textures& tex) {
@@ -595,6 +596,7 @@ void GameWindow::step() {
         std::vector<Textures::Want> now, rest;
         wantsOf(*engine_, vp_, now, rest);
         tex_->prepare(now);
+        fonts_->dropGlyphs();
         giveBackFreed();
         // Made on the other cores once this frame is shown, not while it is drawn.
         laterWants_ = std::move(rest);
@@ -619,6 +621,7 @@ void GameWindow::saveScreenshot() {
 void GameWindow::firstFrameShown() {
     if (reportFrames) reportFirstFrameNow();
     tex_->uploadWaiting();
+    fonts_->dropGlyphs();
     giveBackFreed();
     setIcon(window_.get(), *engine_, *fonts_);
     arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
