@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Time to the first frame in a window: the game (with its audio device opening) against a
 # bare SDL program that opens the same window without one. Each reports the moment its
-# first frame is shown (STARPATH_REPORT_FRAMES); both run under one X server,
-# alternately, RUNS times each, after one run each to warm the disk caches. Prints the
-# medians and their ratio.
+# first frame is shown (STARPATH_REPORT_FRAMES); they run under one X server, in turn,
+# RUNS times each, after one run each to warm the disk caches: the bare program, the game
+# with its picture cache warm, the game with an empty one. Prints the medians and the
+# ratios: warm over bare (aim 1.20), cold over warm (aim 1.30).
 #   bench/startup/first_frame.sh BUILD_DIR [RUNS] [SCENE]
 set -euo pipefail
 build=$(cd "$1" && pwd); runs=${2:-15}; scene=${3:-0}
@@ -23,14 +24,16 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 game=("$build/starpath" --scenes "$root/scenes" --prefs "$tmp/p.db" --scene "$scene" --frames 2)
 first_ms "$build/starpath_bare_window" >/dev/null
 first_ms "${game[@]}" >/dev/null
-bare=(); ours=()
+bare=(); ours=(); cold=()
 for ((i = 0; i < runs; i++)); do
   bare+=("$(first_ms "$build/starpath_bare_window")")
   ours+=("$(first_ms "${game[@]}")")
+  cold+=("$(XDG_CACHE_HOME=$tmp/cold$i first_ms "${game[@]}")")
 done
 b=$(printf '%s\n' "${bare[@]}" | median); g=$(printf '%s\n' "${ours[@]}" | median)
-# The aim: the game's first frame within 1.3 times the bare program's.
-awk -v b="$b" -v g="$g" -v s="$scene" -v a="${SDL_AUDIODRIVER:-default}" 'BEGIN {
-  r = g / b
-  printf "first frame, scene %s, audio driver %s: bare SDL %d ms, game %d ms, ratio %.2f (target <= 1.30: %s)\n",
-         s, a, b, g, r, (r <= 1.30 ? "ok" : "OVER") }'
+c=$(printf '%s\n' "${cold[@]}" | median)
+awk -v b="$b" -v g="$g" -v c="$c" -v s="$scene" -v a="${SDL_AUDIODRIVER:-default}" 'BEGIN {
+  r = g / b; k = c / g
+  printf "first frame, scene %s, audio driver %s: bare SDL %d ms, game warm %d ms, cold %d ms\n", s, a, b, g, c
+  printf "  warm / bare %.2f (target <= 1.20: %s); cold / warm %.2f (target <= 1.30: %s)\n",
+         r, (r <= 1.20 ? "ok" : "OVER"), k, (k <= 1.30 ? "ok" : "OVER") }'
