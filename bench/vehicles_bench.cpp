@@ -192,8 +192,14 @@ struct BareRain : b2ContactListener {
         pf.shape = &ps;
         pf.isSensor = true;
         pocket->CreateFixture(&pf);
+        // Where the scene puts its remover, so both worlds hold the same falling bodies (at
+        // -6.4, where it once stood, the bare rain held 29 bodies to the scene's 46).
         b2BodyDef rd;
         rd.position = {0, -6.4f};
+        const json scene = thickRain();
+        for (auto& o : scene["objects"])
+            if (o["id"] == "remover")
+                rd.position = {o["position"][0].get<float>(), o["position"][1].get<float>()};
         remover = world.CreateBody(&rd);
         b2PolygonShape rs;
         rs.SetAsBox(15, 0.5f);
