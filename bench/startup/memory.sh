@@ -62,7 +62,7 @@ for ((round = 1; round <= rounds; round++)); do
     py=$(awk -v h="$HEIGHT" -v k="$k" -v y="$wy" 'BEGIN {printf "%d", h / 2 - y * 72 * k}')
     xdotool mousemove --window "$win" "$px" "$py" mousedown 1; sleep 0.1; xdotool mouseup 1
     sleep 1.2
-    xdotool key --window "$win" Escape
+    xdotool keydown Escape; sleep 0.1; xdotool keyup Escape  # as typed: one sent to the window is not taken
     sleep 0.8
   done
   rss=$(kb "$pid" VmRSS)

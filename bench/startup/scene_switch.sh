@@ -25,7 +25,7 @@ py=$(awk -v h="$HEIGHT" -v k="$k" -v y="$wy" 'BEGIN {printf "%d", h / 2 - y * 72
 for ((i = 0; i < rounds; i++)); do
   xdotool mousemove --window "$win" "$px" "$py" mousedown 1; sleep 0.1; xdotool mouseup 1
   sleep 1.5
-  xdotool key --window "$win" Escape
+  xdotool keydown Escape; sleep 0.1; xdotool keyup Escape  # as typed: one sent to the window is not taken
   sleep 1.5
 done
 kill -TERM "$pid"; wait "$pid" || true
