@@ -45,7 +45,7 @@ awk -v w="$worst" -v c="$worstCold" 'BEGIN {printf "highest peak: warm %.2f x ba
 [ "$rounds" -gt 0 ] || exit 0
 
 # The tour: every activity from its picker on the home map, back with Escape.
-"${game[@]}" --scene 1 2>"$tmp/err" &
+"${game[@]}" --scene 1 >/dev/null 2>"$tmp/err" &
 pid=$!
 win=$(xdotool search --sync --onlyvisible --pid "$pid" --name Starpath | head -1)
 sleep 1.5
