@@ -261,8 +261,8 @@ class Page {
 
   // A finger's path from a to b over `steps` frames: slow off the mark, fast in the middle,
   // slow onto the place; held a moment at each end as a child's finger is.
-  async drag(a, b, steps = 20) {
-    const id = this.finger();
+  // id: the touch identifier, a new one unless told (some browsers give every first finger 0).
+  async drag(a, b, steps = 20, id = this.finger()) {
     await this.touch('touchStart', [{ ...a, id }]);
     await this.frames(2);
     for (let i = 1; i <= steps; ++i) {

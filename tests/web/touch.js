@@ -123,8 +123,11 @@ async function main() {
     await page.sleep(5000);  // the instruction card's check comes after 3.5 s
     await page.tap(places.instructionOkBtn.x, places.instructionOkBtn.y);
     await page.frames(10);
+    // The rubble with one identifier for every finger, as browsers that number fingers from
+    // 0 each time give it (a fault once lost every second such drag); the new parts each
+    // with a new one.
     for (let k = 0; k < 7; ++k)
-      await page.drag(places[`schoolDragScript#${k}`], places[`schoolDragScript#${k}.destination`], 30);
+      await page.drag(places[`schoolDragScript#${k}`], places[`schoolDragScript#${k}.destination`], 30, 0);
     await page.sleep(5500);  // the truck brings the new parts
     for (let k = 0; k < 8; ++k)
       await page.drag(places[`newPartsSchoolDragScript#${k}`], places[`newPartsSchoolDragScript#${k}.destination`], 40);
