@@ -225,8 +225,11 @@
         onAbort: function (what) {
           fail('⚠️', 'The game stopped.', String(what));
         },
+        // As on the command line: 2 is a bad option (here the address's), 1 a game file
+        // that cannot be used.
         onExit: function (code) {
-          if (code !== 0) fail('📦', 'A game file is missing or damaged.', lastLine);
+          if (code === 2) fail('⚠️', 'The game does not know what the address asks for.', lastLine);
+          else if (code !== 0) fail('📦', 'A game file is missing or damaged.', lastLine);
         },
         firstFrameShown: function () {
           $('loading').hidden = true;
@@ -273,8 +276,8 @@
     // Asked for a newer version at every start: a found one is fetched whole in the
     // background and takes over at the next start.
     navigator.serviceWorker.register('sw.js').then(function (reg) {
-      return reg.update();
-    }).catch(function (e) {
+      if (reg.active) reg.update().catch(function () {});  // offline: the kept version plays
+    }, function (e) {
       console.log('starpath: no offline play here (' + e.message + ')');
     });
   }
