@@ -23,6 +23,8 @@ const char* usage() {
                          pause button or an on-screen control, a shaken camera showing
                          the clear colour past the scene, or a frame painting more than
                          2.5 times the window's area
+  --lang CODE            play in that language (en, es, ar, hi, zh-CN, ...: the folders of
+                         assets/lang), before the stored choice and the environment
   --fullscreen           start in full screen (F11 toggles)
   --mute                 start silent
   --help                 this text
@@ -82,6 +84,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             e = value(o.assetsDir);
         } else if (a == "--screenshot") {
             e = value(o.screenshot);
+        } else if (a == "--lang") {
+            e = value(o.lang);
         } else if (a == "--check-drawing") {
             o.checkDrawing = true;
         } else if (a == "--fullscreen") {

@@ -1,8 +1,11 @@
 #include "app/scenario.h"
 
+#include "app/language_start.h"
+
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "app/options.h"
@@ -627,6 +630,30 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         if (!parseFloat(l.t[2], s)) return r.fail("expected seconds, got '" + l.t[2] + "'");
         r.engine_.advanceClock(s);
     }},
+    {"language", "CODE", Scene::Free, "draw and speak in that shipped language from now on (as the parents'\n"
+     "area changes it); scenes loaded after it show it",
+     [](ScenarioRunner& r, const Line& l) {
+        std::string e = r.engine_.assets().setLanguage(l.t[1]);
+        if (!e.empty()) r.fail("expected language " + l.t[1] + " to be taken, got: " + e);
+    }},
+    {"start", "[NAME=VALUE...]", Scene::Free, "start as a child's own start does, with only these variables in the\n"
+     "environment: the stored language, else the environment's, else the language picker",
+     [](ScenarioRunner& r, const Line& l) {
+        std::map<std::string, std::string> env;
+        for (std::size_t i = 1; i < l.t.size(); ++i) {
+            auto eq = l.t[i].find('=');
+            if (eq == std::string::npos || eq == 0) return r.fail("expected NAME=VALUE, got '" + l.t[i] + "'");
+            env[l.t[i].substr(0, eq)] = l.t[i].substr(eq + 1);
+        }
+        bool chosen = chooseStartLanguage(r.engine_, "", [&](const std::string& n) {
+            auto it = env.find(n);
+            return it == env.end() ? std::string() : it->second;
+        });
+        r.sceneLoaded_ = true;
+        int scene = chosen ? 0 : kLanguagePickerScene;
+        std::string e = r.engine_.loadScene(scene);
+        if (!e.empty()) r.fail("expected scene " + std::to_string(scene) + " to load, got: " + e);
+    }},
     {"say", "TEXT", Scene::Free, "print TEXT as a line of its own, at once (a mark for scripts)",
      [](ScenarioRunner& r, const Line& l) { r.out_ << l.rest << std::endl; }},
     {"where", "P", Scene::Loaded, "print P and where it is on the screen in pixels (scripts that touch the\n"
@@ -790,6 +817,12 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
      [](ScenarioRunner& r, const Line& l) { r.expectLog(l.rest, true); }},
     {"expect nolog", "TEXT", Scene::Loaded, "no such line since the previous log check",
      [](ScenarioRunner& r, const Line& l) { r.expectLog(l.rest, false); }},
+    {"expect language", "CODE", Scene::Free, "the language drawn and spoken",
+     [](ScenarioRunner& r, const Line& l) {
+        if (r.engine_.assets().language() != l.t[2])
+            r.fail("expected language " + l.t[2] + ", got " +
+                   (r.engine_.assets().language().empty() ? "none" : r.engine_.assets().language()));
+    }},
     {"expect pref", "KEY", Scene::Loaded, "the prefs store has that key",
      [](ScenarioRunner& r, const Line& l) { r.expectPref(l.t[2], true); }},
     {"expect nopref", "KEY", Scene::Loaded, "the prefs store has not that key",

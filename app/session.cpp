@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/drawing_check.h"
+#include "app/language_start.h"
 #include "app/scenario.h"
 #include "app/soak.h"
 #include "engine/fields.h"
@@ -37,9 +38,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     std::string data = opts.scenesDir.empty() || opts.assetsDir.empty() ? dataDir() : "";
     eo.scenesDir = opts.scenesDir.empty() ? data + "/scenes" : opts.scenesDir;
     eo.assetsDir = opts.assetsDir.empty() ? data + "/assets" : opts.assetsDir;
-    // Only a child's own play is left to chance: runs, scenarios and screenshots repeat.
-    bool repeatable = opts.headless || !opts.runFile.empty() || !opts.screenshot.empty();
-    eo.seed = opts.seed.value_or(repeatable ? 1u : std::random_device{}());
+    eo.seed = opts.seed.value_or(repeatableRun(opts) ? 1u : std::random_device{}());
     auto e = std::make_unique<Engine>(gameRegistry(), eo);
     // Repeatable runs start on one fixed noon (2027-01-01 12:00 UTC), so their dates repeat.
     if (repeatable) e->fixWallClock(kRepeatableNoon);
@@ -56,7 +55,26 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     return e;
 }
 
+bool repeatableRun(const Options& opts) {
+    // Only a child's own play is left to chance: runs, scenarios and screenshots repeat.
+    return opts.headless || !opts.runFile.empty() || !opts.screenshot.empty();
+}
+
+int startSceneOf(const Options& opts, Engine& engine) {
+    bool repeatable = repeatableRun(opts);
+    bool chosen = chooseStartLanguage(engine, opts.lang, repeatable ? noEnv : processEnv);
+    // A folder of scenes without the picker (a fixture) starts where it always did.
+    bool ask = !chosen && !repeatable && !opts.sceneGiven && !engine.scenePath(kLanguagePickerScene).empty();
+    return ask ? kLanguagePickerScene : opts.scene;
+}
+
 std::string missingStartScene(const Options& opts, const Engine& engine) {
+    const auto& shipped = engine.assets().languages();
+    if (!opts.lang.empty() && !shipped.empty() && !findLanguage(shipped, opts.lang)) {
+        std::string known;
+        for (auto& L : shipped) known += (known.empty() ? "" : ", ") + L.code;
+        return "--lang " + opts.lang + ": no such language (shipped: " + known + ")";
+    }
     if (!opts.sceneGiven || !engine.scenePath(opts.scene).empty()) return "";
     return "--scene " + std::to_string(opts.scene) + ": no scene file has that build index in " +
            engine.options().scenesDir;
@@ -88,7 +106,7 @@ int playScenario(Engine& engine, const Options& opts) {
         return 2;
     }
     ScenarioRunner runner(engine, opts.runFile, std::cout);
-    runner.startScene = opts.scene;
+    runner.startScene = startSceneOf(opts, engine);
     DrawingCheck check(engine, std::cout);
     if (opts.checkDrawing)
         runner.afterFrame = [&check](const std::string& where) { check.afterFrame(where); };
@@ -101,7 +119,7 @@ int runHeadless(const Options& opts) {
     auto engine = makeRunEngine(opts, failed);
     if (!engine) return failed;
     if (!opts.runFile.empty()) return playScenario(*engine, opts);
-    std::string e = engine->loadScene(opts.scene);
+    std::string e = engine->loadScene(startSceneOf(opts, *engine));
     if (!e.empty()) return 1;
     RawInput none;
     for (int i = 0; i < std::max(0, opts.frames); ++i) {

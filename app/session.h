@@ -13,8 +13,14 @@ std::string dataDir();
 // An engine with the game's classes, folders, seed and prefs store as the options say.
 // Problems that leave the game running (a corrupt prefs store) are logged.
 std::unique_ptr<Engine> makeEngine(const Options& opts);
-// "" or the one line saying that --scene names a build index no scene file has.
+// "" or the one line saying that --scene names a build index no scene file has, or --lang
+// a language that is not shipped.
 std::string missingStartScene(const Options& opts, const Engine& engine);
+// Runs that must repeat (headless, scenarios, screenshots) read no environment.
+bool repeatableRun(const Options& opts);
+// Takes the start's language and says where play begins: --scene's, else the cover, or the
+// language picker when a child's own start finds no language chosen.
+int startSceneOf(const Options& opts, Engine& engine);
 // The engine of a run without a window, or null with the exit code once the reason is said
 // (1: the game cannot start, 2: --scene names no scene file).
 std::unique_ptr<Engine> makeRunEngine(const Options& opts, int& exitCode);

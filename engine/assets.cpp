@@ -42,13 +42,23 @@ static std::string readFolder(const fs::path& folder, std::map<std::string, nloh
     return "";
 }
 
+// The spoken lines of every language share one description; the chosen one's folder goes
+// where the file name says {lang}.
+static constexpr const char* kLangMark = "{lang}";
+
 std::string AssetCatalog::load(const std::string& dir) {
     dir_ = dir;
     pictures_.clear();
     sounds_.clear();
+    languages_.clear();
+    language_.clear();
     std::string e = readFolder(fs::path(dir) / "pictures", pictures_);
     if (e.empty()) e = readFolder(fs::path(dir) / "sounds", sounds_);
+    std::error_code ec;
+    if (e.empty() && fs::is_directory(fs::path(dir) / "lang", ec)) e = readLanguages(dir, languages_);
     // Spoken lines are files made at asset time: one that is missing is a broken catalogue.
+    // One per language is looked for when it is played: a language's missing clip is silent
+    // and said then, never a reason to refuse the whole game.
     for (auto& [name, d] : sounds_) {
         if (!e.empty()) break;
         if (!d.is_object()) continue;
@@ -57,10 +67,85 @@ std::string AssetCatalog::load(const std::string& dir) {
         auto file = d.find("file");
         if (file == d.end() || !file->is_string())
             e = "sound '" + name + "': a speech needs \"file\"";
-        else if (std::string why = checkFile(file->get<std::string>()); !why.empty())
+        else if (std::string f = file->get<std::string>(); f.find(kLangMark) != std::string::npos) {
+            if (std::string why = checkPath(f); !why.empty()) e = "sound '" + name + "': " + why;
+        } else if (std::string why = checkFile(f); !why.empty())
             e = "sound '" + name + "': " + why;
     }
+    rawPictures_ = pictures_;
+    rawSounds_ = sounds_;
+    if (e.empty() && !languages_.empty()) e = setLanguage(kSourceLanguage);
     return e;
+}
+
+namespace {
+
+// Fills the {"word": NAME} layers of one picture with the language's words.
+std::string fillWords(const std::string& picture, nlohmann::json& desc, const Language& lang,
+                      const std::map<std::string, std::string>& words, const std::string& from) {
+    auto fill = [&](nlohmann::json& layer) -> std::string {
+        if (!layer.is_object() || !layer.contains("word")) return "";
+        const nlohmann::json& w = layer["word"];
+        if (!w.is_string()) return "picture '" + picture + "': \"word\" expects a word's name";
+        if (layer.contains("text")) return "picture '" + picture + "': a layer has both \"word\" and \"text\"";
+        auto it = words.find(w.get<std::string>());
+        if (it == words.end())
+            return from + ": no word '" + w.get<std::string>() + "' (picture '" + picture + "')";
+        layer.erase("word");
+        layer["text"] = it->second;
+        layer["script"] = lang.script;
+        return "";
+    };
+    if (desc.is_object() && desc.contains("layers") && desc["layers"].is_array()) {
+        for (auto& layer : desc["layers"])
+            if (std::string e = fill(layer); !e.empty()) return e;
+        return "";
+    }
+    return fill(desc);
+}
+
+}  // namespace
+
+static std::string inLanguage(std::string file, const std::string& code) {
+    for (std::size_t at; (at = file.find(kLangMark)) != std::string::npos;)
+        file.replace(at, std::string(kLangMark).size(), code);
+    return file;
+}
+
+const nlohmann::json* AssetCatalog::rawSound(const std::string& name) const {
+    auto it = rawSounds_.find(name);
+    return it == rawSounds_.end() ? nullptr : &it->second;
+}
+
+std::string AssetCatalog::speechFile(const std::string& name, const std::string& code) const {
+    auto it = rawSounds_.find(name);
+    if (it == rawSounds_.end() || !it->second.is_object() || it->second.value("kind", "") != "speech" ||
+        !it->second.contains("file") || !it->second["file"].is_string())
+        return "";
+    return inLanguage(it->second["file"].get<std::string>(), code);
+}
+
+std::string AssetCatalog::setLanguage(const std::string& code) {
+    const Language* lang = findLanguage(languages_, code);
+    if (!lang) {
+        std::string known;
+        for (auto& L : languages_) known += (known.empty() ? "" : ", ") + L.code;
+        return "language '" + code + "' is not shipped (" + (known.empty() ? "none is" : known) + ")";
+    }
+    std::string from = (fs::path(dir_) / "lang" / lang->code / "words.po").string();
+    std::map<std::string, std::string> words;
+    if (std::string e = readCatalogue(from, words); !e.empty()) return e;
+    auto pictures = rawPictures_;
+    for (auto& [name, desc] : pictures)
+        if (std::string e = fillWords(name, desc, *lang, words, from); !e.empty()) return e;
+    pictures_ = std::move(pictures);
+    // Only the spoken lines change, in place: the sound device's workers may be reading the
+    // other descriptions meanwhile.
+    for (auto& [name, raw] : rawSounds_)
+        if (std::string f = speechFile(name, lang->code); !f.empty()) sounds_[name]["file"] = f;
+    language_ = lang->code;
+    ++generation_;
+    return "";
 }
 
 std::string AssetCatalog::checkPath(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "frame/effects.h"
 #include "frame/grownups_area.h"
 #include "frame/grownups_gate.h"
+#include "frame/language_picker.h"
 #include "frame/level_controller.h"
 #include "frame/navigation.h"
 #include "frame/play_time.h"
@@ -40,6 +41,7 @@ void registerFrameBehaviours(Registry& r) {
     SP_REGISTER(r, grownupsGateScript);
     SP_REGISTER(r, grownupsAreaScript);
     SP_REGISTER(r, playTimeScript);
+    SP_REGISTER(r, languagePickerScript);
 }
 
 }  // namespace sp

@@ -48,6 +48,7 @@ struct Layer {
     bool erase = false;  // cuts the layer's shape out of what is below
     float start = 0, end = 360;
     std::string text;
+    std::string script;  // of a text: how it is shaped and which face draws it
     Rgba color{255, 255, 255, 255};
     bool bold = false;
     float sx = 1, sy = 1, ox = 0, oy = 0, rotate = 0, alpha = 1;
@@ -60,7 +61,7 @@ const std::set<std::string> kShapeKeys{"shape",  "fill",   "gradient", "outline"
                                        "radius", "points", "spikes",   "inner",   "sides",
                                        "width",  "start",  "end",      "round",   "soft"};
 const std::set<std::string> kEmojiKeys{"emoji"};
-const std::set<std::string> kTextKeys{"text", "color", "bold"};
+const std::set<std::string> kTextKeys{"text", "color", "bold", "script"};
 
 struct Reader : DescReader {
     bool flag(const json& j, const char* key) {
@@ -126,6 +127,10 @@ Layer readLayer(const json& j, Reader& r) {
     }
     const std::set<std::string>* own = nullptr;
     int kinds = int(j.contains("shape")) + int(j.contains("emoji")) + int(j.contains("text"));
+    if (kinds == 0 && j.contains("word")) {
+        r.fail("a \"word\" is filled in from the language's words by the asset catalogue");
+        return L;
+    }
     if (kinds != 1) {
         r.fail("needs exactly one of \"shape\", \"emoji\" or \"text\"");
         return L;
@@ -167,6 +172,12 @@ Layer readLayer(const json& j, Reader& r) {
             L.text = j["text"].get<std::string>();
         r.colour(j, "color", L.color);
         L.bold = r.flag(j, "bold");
+        if (auto it = j.find("script"); it != j.end()) {
+            if (!it->is_string() || it->get<std::string>().size() != 4)
+                r.fail("\"script\" expects a four-letter script code such as \"Arab\"");
+            else
+                L.script = it->get<std::string>();
+        }
         return L;
     }
     if (!j["shape"].is_string()) {
@@ -653,7 +664,8 @@ void drawRows(const Parsed& p, int w, int h, GlyphSource* glyphs, Image& out, in
                 Image g = L.kind == Kind::Emoji
                               ? glyphs->emoji(L.text)
                               : glyphs->text(L.text, L.bold,
-                                             std::clamp(int(std::lround(2 * f.half.y)), 4, 512));
+                                             std::clamp(int(std::lround(2 * f.half.y)), 4, 512),
+                                             L.script);
                 drawImage(cv, L, f, g, L.kind == Kind::Text ? L.color : Rgba{255, 255, 255, 255});
             }
         }

@@ -1,5 +1,7 @@
 #include "media/synth.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "engine/assets.h"
@@ -570,7 +573,30 @@ std::string readWav(const std::vector<std::uint8_t>& f, std::vector<float>& out)
 
 namespace {
 
-// A spoken line, made at asset time (scripts/speak) and kept as a WAV file.
+std::mutex decoderLock;
+Decoder decoder;
+
+}  // namespace
+
+void setDecoder(Decoder decode) {
+    std::lock_guard<std::mutex> hold(decoderLock);
+    decoder = std::move(decode);
+}
+
+std::string readSpeechFile(const std::vector<std::uint8_t>& file, std::vector<float>& out) {
+    if (file.size() < 4 || std::memcmp(file.data(), "OggS", 4) != 0) return readWav(file, out);
+    std::lock_guard<std::mutex> hold(decoderLock);
+    if (!decoder) return "an Ogg file needs the sound device's decoder";
+    std::string why = decoder(file, out);
+    if (why.empty() && out.empty()) why = "Ogg file holds no sound";
+    if (why.empty() && double(out.size()) / kRate > kMaxSeconds) why = "Ogg file is longer than 60 s";
+    if (!why.empty()) out.clear();
+    return why;
+}
+
+namespace {
+
+// A spoken line, made at asset time (scripts/speak) and kept as an Ogg (or WAV) file.
 std::string speech(const json& d, std::vector<float>& out, const std::string& assetsDir) {
     for (auto& [k, v] : d.items())
         if (k != "kind" && k != "file" && k != "text" && k != "volume" && k != "comment")
@@ -583,7 +609,7 @@ std::string speech(const json& d, std::vector<float>& out, const std::string& as
     if (std::string bad = readRegularFile((std::filesystem::path(assetsDir) / file).string(), raw); !bad.empty())
         return file + ": " + bad;
     std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
-    why = readWav(bytes, out);
+    why = readSpeechFile(bytes, out);
     if (!why.empty()) return file + ": " + why;
     Reader r;
     float volume = r.number(d, "volume", 0, 1, 0.9f);

@@ -3,6 +3,7 @@
 // samples from -1 to 1. Nothing here touches SDL, so the synthesiser is tested on its own.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ std::string checkSound(const nlohmann::json& desc, const std::string& assetsDir 
 std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
                        const std::string& assetsDir = {},
                        const std::atomic<bool>* cancel = nullptr);
+// Spoken lines are kept compressed (Ogg Vorbis); the front end's sound library decodes them
+// into samples at kRate. Until one is set, a compressed file cannot be played.
+using Decoder = std::function<std::string(const std::vector<std::uint8_t>& file, std::vector<float>& out)>;
+void setDecoder(Decoder decode);
+// Samples of a WAV file image, or of a compressed one through the decoder.
+std::string readSpeechFile(const std::vector<std::uint8_t>& file, std::vector<float>& out);
 // Samples of a 16-bit PCM WAV file image (mono, or channels mixed down), resampled to kRate.
 std::string readWav(const std::vector<std::uint8_t>& file, std::vector<float>& out);
 // A 16-bit mono WAV file image of the samples, as the mixer loads it.

@@ -85,6 +85,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
     Uint16 format = AUDIO_S16SYS;
     mix().QuerySpec(&rate, &format, &channels);
     std::unique_ptr<MixerAudio> m(new MixerAudio(catalog, std::move(sayError), rate, channels));
+    if (format == AUDIO_S16SYS) sfx::setDecoder(decodeWithMixer);
     // The whole sound goes through the game's own mix: SDL_mixer's channels, which would
     // add up and clip, stay unused.
     mix().HookMusic(&MixerAudio::feed, m.get());
@@ -121,8 +122,26 @@ void MixerAudio::feed(void* self, std::uint8_t* stream, int len) {
     }
 }
 
-std::string MixerAudio::make(const std::string& name, std::vector<float>& out,
+std::string MixerAudio::keyOf(const std::string& name) const {
+    return catalog_.speechFile(name, "").empty() ? name : name + "@" + catalog_.language();
+}
+
+void MixerAudio::want(const std::vector<std::string>& names) {
+    std::vector<std::string> keys;
+    for (auto& n : names) keys.push_back(keyOf(n));
+    store_.want(keys);
+}
+
+// On a worker: reads only what the catalogue never changes after loading, as the language
+// may change on the game thread meanwhile.
+std::string MixerAudio::make(const std::string& key, std::vector<float>& out,
                              const std::atomic<bool>& cancel) const {
+    std::string name = key.substr(0, key.find('@'));
+    if (name.size() < key.size()) {
+        nlohmann::json desc = *catalog_.rawSound(name);
+        desc["file"] = catalog_.speechFile(name, key.substr(name.size() + 1));
+        return sfx::synthesise(desc, out, catalog_.dir(), &cancel);
+    }
     if (name.find('/') == std::string::npos) {
         const nlohmann::json* desc = catalog_.sound(name);
         if (!desc) return "not described in assets/sounds";
@@ -134,7 +153,7 @@ std::string MixerAudio::make(const std::string& name, std::vector<float>& out,
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read " + path;
     std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-    if (std::string bad = sfx::readWav(file, out); !bad.empty()) return path + ": " + bad;
+    if (std::string bad = sfx::readSpeechFile(file, out); !bad.empty()) return path + ": " + bad;
     return "";
 }
 
@@ -184,8 +203,9 @@ void MixerAudio::play(int ch, const std::string& name, bool loop, bool mute, flo
     c.volume = volume;
     c.waiting.reset();
     sfx::Samples clip;
-    if (store_.get(name, clip) == sfx::ClipStore::State::Making)
-        c.waiting = Waiting{name, loop, now()};
+    std::string key = keyOf(name);
+    if (store_.get(key, clip) == sfx::ClipStore::State::Making)
+        c.waiting = Waiting{key, loop, now()};
     // Cuts off what the source played, whether its new clip is there or not.
     start(ch, clip, loop);
 }

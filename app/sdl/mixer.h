@@ -36,7 +36,7 @@ class MixerAudio : public AudioBackend {
     void leaveDeviceOpen() { leaveOpen_ = true; }
 
     // The clips the scene can play (media/scene_sounds.h): made now, the others let go.
-    void want(const std::vector<std::string>& names) { store_.want(names); }
+    void want(const std::vector<std::string>& names);
     // On the game thread, once a frame: starts what waited for its clip.
     void poll();
 
@@ -59,8 +59,11 @@ class MixerAudio : public AudioBackend {
                int rate, int channels);
     // Makes one clip (on a worker of the store): a WAV file of its own under assets/, or
     // one described in assets/sounds.
-    std::string make(const std::string& name, std::vector<float>& out,
+    std::string make(const std::string& key, std::vector<float>& out,
                      const std::atomic<bool>& cancel) const;
+    // What the store holds a clip under: a spoken line with its language ("say-hi@ar"),
+    // since each language has its own file under the same name.
+    std::string keyOf(const std::string& name) const;
     void start(int ch, const sfx::Samples& clip, bool loop);
     void applyVolume(int ch);
     static double now();

@@ -282,7 +282,7 @@ int runOffscreen(const Options& opts) {
     auto engine = makeRunEngine(opts, failed);
     if (!engine) return failed;
     if (opts.runFile.empty()) {
-        if (!engine->loadScene(opts.scene).empty()) return 1;
+        if (!engine->loadScene(startSceneOf(opts, *engine)).empty()) return 1;
         return runScreenshot(*engine, opts);
     }
     int played = playScenario(*engine, opts);
@@ -377,7 +377,7 @@ int GameWindow::open() {
         auto e = makeEngine(opts_);
         if (!e->startupError().empty()) return {};
         missing = missingStartScene(opts_, *e);
-        if (!missing.empty() || !e->loadScene(opts_.scene).empty()) return {};
+        if (!missing.empty() || !e->loadScene(startSceneOf(opts_, *e)).empty()) return {};
         auto say = [&con = e->console()](const std::string& l) { con.error(l); };
         auto fonts = std::make_unique<Fonts>(say);
         auto cache = std::make_unique<PictureCache>(

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "app/scenario.h"
+#include "engine/files.h"
+#include "tests/harness/vorbis_decoder.h"
 #include "frame/progress.h"
 #include "game/game.h"
 #include "media/audio_trace.h"
@@ -37,6 +39,7 @@ constexpr float kLongestQuiet = 6;  // seconds
 TEST_P(MixPeak, NothingClipsAndNoWinIsAwaitedInSilence) {
     // Progress outlives scenes by design; each scenario starts from none, as its own run does.
     mainSceneStarsScript::completedLevels.fill(false);
+    sfx::setDecoder(sp::testing::decodeVorbis);
     EngineOptions o;
     o.scenesDir = kSource + "/scenes";
     o.assetsDir = kSource + "/assets";
@@ -60,6 +63,13 @@ TEST_P(MixPeak, NothingClipsAndNoWinIsAwaitedInSilence) {
         auto [it, fresh] = made.try_emplace(name);
         if (!fresh) return it->second;
         std::vector<float> s;
+        if (name.find('/') != std::string::npos) {  // a file of its own, as a language's sample
+            std::string raw;
+            EXPECT_EQ(readRegularFile(o.assetsDir + "/" + name, raw), "") << name;
+            if (sfx::readSpeechFile(std::vector<std::uint8_t>(raw.begin(), raw.end()), s).empty())
+                it->second = std::make_shared<const std::vector<float>>(std::move(s));
+            return it->second;
+        }
         const nlohmann::json* d = engine.assets().sound(name);
         EXPECT_TRUE(d) << name;
         if (d && sfx::synthesise(*d, s, o.assetsDir).empty())

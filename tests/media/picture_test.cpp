@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -249,16 +251,17 @@ TEST(Picture, ResizeAveragesWhenShrinkingAndBleedKeepsEdgesClean) {
 // Every picture the game ships draws: a typo in any description fails here, not on a child's
 // screen.
 TEST(Picture, EveryShippedPictureDraws) {
-    namespace fs = std::filesystem;
     FakeGlyphs g;
+    AssetCatalog catalog;
+    ASSERT_EQ(catalog.load(std::string(STARPATH_SOURCE_DIR) + "/assets"), "");
+    ASSERT_FALSE(catalog.languages().empty());
     int count = 0;
-    for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / "pictures")) {
-        if (f.path().extension() != ".json") continue;
-        std::ifstream in(f.path());
-        json all = json::parse(in);
-        for (auto& [name, desc] : all.items()) {
+    // In each language, its words filled in.
+    for (const Language& lang : catalog.languages()) {
+        ASSERT_EQ(catalog.setLanguage(lang.code), "");
+        for (auto& [name, desc] : catalog.pictures()) {
             ++count;
-            EXPECT_EQ(checkPicture(desc), "") << f.path().filename() << ": " << name;
+            EXPECT_EQ(checkPicture(desc), "") << lang.code << ": " << name;
             Image img;
             drawPicture(desc, 48, 48, &g, img);
             bool any = false;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets.h"
+#include "tests/harness/vorbis_decoder.h"
+
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -252,27 +255,30 @@ TEST(Synth, LoudDescriptionsStayBelowFullScale) {
     }
 }
 
-// Every sound the game ships synthesises, is heard and never clips.
+// Every sound the game ships synthesises, is heard and never clips, in every language.
 TEST(Synth, EveryShippedSoundSynthesises) {
     namespace fs = std::filesystem;
+    setDecoder(sp::testing::decodeVorbis);
+    std::string assets = (fs::path(STARPATH_SOURCE_DIR) / "assets").string();
+    AssetCatalog catalog;
+    ASSERT_EQ(catalog.load(assets), "");
+    ASSERT_FALSE(catalog.languages().empty());
     int count = 0;
-    for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / "sounds")) {
-        if (f.path().extension() != ".json") continue;
-        std::ifstream in(f.path());
-        json all = json::parse(in);
-        for (auto& [name, desc] : all.items()) {
+    for (const Language& lang : catalog.languages()) {
+        ASSERT_EQ(catalog.setLanguage(lang.code), "");
+        for (auto& [name, desc] : catalog.sounds()) {
             ++count;
             std::vector<float> s;
-            std::string assets = (fs::path(STARPATH_SOURCE_DIR) / "assets").string();
-            ASSERT_EQ(synthesise(desc, s, assets), "") << f.path().filename() << ": " << name;
+            ASSERT_EQ(synthesise(desc, s, assets), "") << lang.code << ": " << name;
             Stats st = stats(s);
             EXPECT_TRUE(st.finite) << name;
             EXPECT_LE(st.peak, kPeak) << name;  // below full scale, every one
-            EXPECT_GT(st.rms, 0.005) << name;
+            EXPECT_GT(st.rms, 0.005) << lang.code << ": " << name;
             EXPECT_LT(st.seconds, 40) << name;
         }
     }
     EXPECT_GE(count, 10);
+    setDecoder(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 # A real mouse click under Xvfb: the cover's start button opens the home map, and Escape on
 # the home map goes back to the cover. Each is told by screenshots taken with F12 until one
 # looks more like a picture of the scene it should be than of the other (or time runs out).
+# The game is started in English: a first start with no language would ask with the picker.
 # Skips (77) without Xvfb, xdotool or the scenes. Usage: click.sh STARPATH PNG_CHECK SOURCE_DIR OUT_DIR
 set -euo pipefail
 starpath=$1 check=$2 root=$3 out=$4
@@ -26,7 +27,7 @@ cd "$work"
 # The window's system libraries (D-Bus, the GL driver) hold memory to the end; the leak
 # checker watches our own code in the other tests.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  "$starpath" --scenes "$root/scenes" --prefs "$work/play.db" >"$work/game.log" 2>&1 &
+  "$starpath" --scenes "$root/scenes" --lang en --prefs "$work/play.db" >"$work/game.log" 2>&1 &
 game=$!
 # A failed step must not leave the game running: it would hold whatever the test was
 # started with (a lock, a terminal) long after the test.
