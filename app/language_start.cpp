@@ -7,7 +7,8 @@ namespace sp {
 bool chooseStartLanguage(Engine& engine, const std::string& commanded, const EnvLookup& env) {
     AssetCatalog& assets = engine.assets();
     if (assets.languages().empty()) return true;  // a folder of assets with no languages
-    std::string code = chooseLanguage(assets.languages(), commanded, storedLanguage(engine.prefs()), env);
+    std::string code =
+        chooseLanguage(assets.languages(), commanded, storedLanguage(engine.prefs()), env);
     if (code.empty()) return false;
     if (code == assets.language()) return true;
     std::string why = assets.setLanguage(code);

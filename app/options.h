@@ -21,7 +21,7 @@ struct Options {
     std::string scenesDir;
     std::string assetsDir;
     std::string screenshot;
-    std::string lang;  // --lang: the language to play in, before any stored choice
+    std::string lang;           // --lang: the language to play in, before any stored choice
     bool checkDrawing = false;  // with --run: the draw-list check after every frame
     bool fullscreen = false;
     bool mute = false;

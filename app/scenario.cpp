@@ -1,13 +1,12 @@
 #include "app/scenario.h"
 
-#include "app/language_start.h"
-
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <sstream>
 
+#include "app/language_start.h"
 #include "app/options.h"
 #include "game/game.h"
 #include "engine/fields.h"

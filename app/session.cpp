@@ -64,7 +64,8 @@ int startSceneOf(const Options& opts, Engine& engine) {
     bool repeatable = repeatableRun(opts);
     bool chosen = chooseStartLanguage(engine, opts.lang, repeatable ? noEnv : processEnv);
     // A folder of scenes without the picker (a fixture) starts where it always did.
-    bool ask = !chosen && !repeatable && !opts.sceneGiven && !engine.scenePath(kLanguagePickerScene).empty();
+    bool ask = !chosen && !repeatable && !opts.sceneGiven &&
+               !engine.scenePath(kLanguagePickerScene).empty();
     return ask ? kLanguagePickerScene : opts.scene;
 }
 

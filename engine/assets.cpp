@@ -55,7 +55,8 @@ std::string AssetCatalog::load(const std::string& dir) {
     std::string e = readFolder(fs::path(dir) / "pictures", pictures_);
     if (e.empty()) e = readFolder(fs::path(dir) / "sounds", sounds_);
     std::error_code ec;
-    if (e.empty() && fs::is_directory(fs::path(dir) / "lang", ec)) e = readLanguages(dir, languages_);
+    if (e.empty() && fs::is_directory(fs::path(dir) / "lang", ec))
+        e = readLanguages(dir, languages_);
     // Spoken lines are files made at asset time: one that is missing is a broken catalogue.
     // One per language is looked for when it is played: a language's missing clip is silent
     // and said then, never a reason to refuse the whole game.
@@ -87,7 +88,8 @@ std::string fillWords(const std::string& picture, nlohmann::json& desc, const La
         if (!layer.is_object() || !layer.contains("word")) return "";
         const nlohmann::json& w = layer["word"];
         if (!w.is_string()) return "picture '" + picture + "': \"word\" expects a word's name";
-        if (layer.contains("text")) return "picture '" + picture + "': a layer has both \"word\" and \"text\"";
+        if (layer.contains("text"))
+            return "picture '" + picture + "': a layer has both \"word\" and \"text\"";
         auto it = words.find(w.get<std::string>());
         if (it == words.end())
             return from + ": no word '" + w.get<std::string>() + "' (picture '" + picture + "')";
@@ -119,8 +121,9 @@ const nlohmann::json* AssetCatalog::rawSound(const std::string& name) const {
 
 std::string AssetCatalog::speechFile(const std::string& name, const std::string& code) const {
     auto it = rawSounds_.find(name);
-    if (it == rawSounds_.end() || !it->second.is_object() || it->second.value("kind", "") != "speech" ||
-        !it->second.contains("file") || !it->second["file"].is_string())
+    if (it == rawSounds_.end() || !it->second.is_object() ||
+        it->second.value("kind", "") != "speech" || !it->second.contains("file") ||
+        !it->second["file"].is_string())
         return "";
     return inLanguage(it->second["file"].get<std::string>(), code);
 }
@@ -130,7 +133,8 @@ std::string AssetCatalog::setLanguage(const std::string& code) {
     if (!lang) {
         std::string known;
         for (auto& L : languages_) known += (known.empty() ? "" : ", ") + L.code;
-        return "language '" + code + "' is not shipped (" + (known.empty() ? "none is" : known) + ")";
+        return "language '" + code + "' is not shipped (" + (known.empty() ? "none is" : known) +
+               ")";
     }
     std::string from = (fs::path(dir_) / "lang" / lang->code / "words.po").string();
     std::map<std::string, std::string> words;

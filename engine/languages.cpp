@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/fields.h"
 #include "engine/files.h"
-
-#include <nlohmann/json.hpp>
 
 namespace sp {
 
@@ -37,8 +36,8 @@ std::string readLanguages(const std::string& assetsDir, std::vector<Language>& o
         Language L;
         L.code = d.filename().string();
         const std::pair<const char*, std::string*> fields[] = {
-            {"name", &L.name},   {"direction", &L.direction}, {"script", &L.script},
-            {"font", &L.font},   {"voice", &L.voice},         {"parent", &L.parent},
+            {"name", &L.name},    {"direction", &L.direction}, {"script", &L.script},
+            {"font", &L.font},    {"voice", &L.voice},         {"parent", &L.parent},
             {"sample", &L.sample}};
         for (auto& [key, into] : fields) {
             auto it = j.find(key);
@@ -52,7 +51,8 @@ std::string readLanguages(const std::string& assetsDir, std::vector<Language>& o
                 return file.string() + ": unknown key '" + k + "'";
         if (L.direction != "ltr" && L.direction != "rtl")
             return file.string() + ": \"direction\" expects \"ltr\" or \"rtl\"";
-        if (L.script.size() != 4) return file.string() + ": \"script\" expects a four-letter script code";
+        if (L.script.size() != 4)
+            return file.string() + ": \"script\" expects a four-letter script code";
         if (L.name.empty()) return file.string() + ": \"name\" is empty";
         out.push_back(std::move(L));
     }
@@ -76,11 +76,20 @@ bool unquote(const std::string& s, std::string& out) {
         }
         if (++i + 1 >= s.size()) return false;
         switch (s[i]) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            default: return false;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -96,7 +105,8 @@ std::string trim(const std::string& s) {
 std::string readCatalogue(const std::string& path, std::map<std::string, std::string>& out) {
     out.clear();
     std::string text;
-    if (std::string why = readRegularFile(path, text); !why.empty()) return oneLine(path + ": " + why);
+    if (std::string why = readRegularFile(path, text); !why.empty())
+        return oneLine(path + ": " + why);
     struct Entry {
         bool hasCtx = false, hasId = false, hasStr = false;
         std::string ctx, id, str;
@@ -141,7 +151,8 @@ std::string readCatalogue(const std::string& path, std::map<std::string, std::st
             continue;
         }
         if ((word != "msgctxt" && word != "msgid" && word != "msgstr") || !unquote(rest, value))
-            return path + ":" + std::to_string(n) + ": expected msgctxt, msgid or msgstr with a quoted string";
+            return path + ":" + std::to_string(n) +
+                   ": expected msgctxt, msgid or msgstr with a quoted string";
         if (word == "msgctxt" || (word == "msgid" && !cur.hasCtx)) {
             if (!close()) return err;
             cur = Entry{};

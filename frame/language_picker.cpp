@@ -18,11 +18,12 @@ void languagePickerScript::sceneStart() {
     armed = -1;
     audioS = ownComponent<AudioSource>(*this, "audioS");
     if (tiles.size() != languages.size())
-        engine().console().error("languagePickerScript: " + std::to_string(tiles.size()) + " tiles for " +
-                                 std::to_string(languages.size()) + " languages");
+        engine().console().error("languagePickerScript: " + std::to_string(tiles.size()) +
+                                 " tiles for " + std::to_string(languages.size()) + " languages");
     for (auto& code : languages)
         if (!findLanguage(engine().assets().languages(), code))
-            engine().console().error("languagePickerScript: language '" + code + "' is not shipped");
+            engine().console().error("languagePickerScript: language '" + code +
+                                     "' is not shipped");
 }
 
 void languagePickerScript::choose(int tile) {

@@ -1,3 +1,5 @@
+#include "frame/register.h"
+
 #include "frame/bar_steps.h"
 #include "frame/bars.h"
 #include "frame/effects.h"
@@ -8,7 +10,6 @@
 #include "frame/navigation.h"
 #include "frame/play_time.h"
 #include "frame/progress.h"
-#include "frame/register.h"
 #include "frame/slide_show.h"
 
 namespace sp {

@@ -48,7 +48,8 @@ class GlyphSource {
     virtual Image emoji(const std::string& utf8) = 0;
     virtual Image text(const std::string& utf8, bool bold, int pixelHeight) = 0;
     // Text of a script (ISO 15924, "Arab"), shaped and set in that script's direction.
-    virtual Image text(const std::string& utf8, bool bold, int pixelHeight, const std::string& script) {
+    virtual Image text(const std::string& utf8, bool bold, int pixelHeight,
+                       const std::string& script) {
         (void)script;
         return text(utf8, bold, pixelHeight);
     }

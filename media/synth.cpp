@@ -1,7 +1,5 @@
 #include "media/synth.h"
 
-#include <mutex>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -589,7 +587,8 @@ std::string readSpeechFile(const std::vector<std::uint8_t>& file, std::vector<fl
     if (!decoder) return "an Ogg file needs the sound device's decoder";
     std::string why = decoder(file, out);
     if (why.empty() && out.empty()) why = "Ogg file holds no sound";
-    if (why.empty() && double(out.size()) / kRate > kMaxSeconds) why = "Ogg file is longer than 60 s";
+    if (why.empty() && double(out.size()) / kRate > kMaxSeconds)
+        why = "Ogg file is longer than 60 s";
     if (!why.empty()) out.clear();
     return why;
 }

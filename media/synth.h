@@ -25,7 +25,8 @@ std::string synthesise(const nlohmann::json& desc, std::vector<float>& out,
                        const std::atomic<bool>* cancel = nullptr);
 // Spoken lines are kept compressed (Ogg Vorbis); the front end's sound library decodes them
 // into samples at kRate. Until one is set, a compressed file cannot be played.
-using Decoder = std::function<std::string(const std::vector<std::uint8_t>& file, std::vector<float>& out)>;
+using Decoder =
+    std::function<std::string(const std::vector<std::uint8_t>& file, std::vector<float>& out)>;
 void setDecoder(Decoder decode);
 // Samples of a WAV file image, or of a compressed one through the decoder.
 std::string readSpeechFile(const std::vector<std::uint8_t>& file, std::vector<float>& out);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/fields.h"
@@ -18,8 +17,10 @@ std::string Fonts::defaultFolder() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "starpath" / "fonts";
-        if (std::filesystem::is_regular_file(installed / "faces.json", ec)) return installed.string();
+        std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "starpath" / "fonts";
+        if (std::filesystem::is_regular_file(installed / "faces.json", ec))
+            return installed.string();
     }
     return STARPATH_FONT_DIR;
 }
@@ -124,7 +125,8 @@ TTF_Font* Fonts::face(const std::string& script, bool bold, int px) {
     auto sc = scripts_.find(script.empty() ? "Latn" : script);
     if (sc == scripts_.end()) {
         if (!said_[script] && !said_[""])
-            say_("fonts: no face draws script '" + script + "' (" + folder_ + "/faces.json); its text is left out");
+            say_("fonts: no face draws script '" + script + "' (" + folder_ +
+                 "/faces.json); its text is left out");
         said_[script] = true;
         return nullptr;
     }
@@ -135,7 +137,8 @@ TTF_Font* Fonts::face(const std::string& script, bool bold, int px) {
         if (files_.count(key))
             f = TTF_OpenFont((std::filesystem::path(folder_) / files_[key]).string().c_str(), 32);
         if (!f && !said_[key])
-            say_("fonts: cannot open the face '" + key + "' in " + folder_ + "; its text is left out");
+            say_("fonts: cannot open the face '" + key + "' in " + folder_ +
+                 "; its text is left out");
         said_[key] = true;
         it = open_.emplace(key, f).first;
     }
@@ -152,7 +155,8 @@ gfx::Image Fonts::text(const std::string& utf8, bool bold, int pixelHeight) {
     return text(utf8, bold, pixelHeight, "Latn");
 }
 
-gfx::Image Fonts::text(const std::string& utf8, bool bold, int pixelHeight, const std::string& script) {
+gfx::Image Fonts::text(const std::string& utf8, bool bold, int pixelHeight,
+                       const std::string& script) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     SDL_Surface* s = renderText(utf8, bold, pixelHeight, 0, script);
     gfx::Image img = toImage(s);

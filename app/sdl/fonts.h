@@ -25,7 +25,8 @@ class Fonts : public gfx::GlyphSource {
     static std::string defaultFolder();
 
     // say: where the one line about a missing font goes.
-    explicit Fonts(std::function<void(const std::string&)> say, std::string folder = defaultFolder());
+    explicit Fonts(std::function<void(const std::string&)> say,
+                   std::string folder = defaultFolder());
     ~Fonts() override;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;

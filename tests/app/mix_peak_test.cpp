@@ -13,10 +13,10 @@
 
 #include "app/scenario.h"
 #include "engine/files.h"
-#include "tests/harness/vorbis_decoder.h"
 #include "frame/progress.h"
 #include "game/game.h"
 #include "media/audio_trace.h"
+#include "tests/harness/vorbis_decoder.h"
 
 namespace sp::test {
 namespace {

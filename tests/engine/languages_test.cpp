@@ -1,7 +1,8 @@
 // Languages: which one a start plays in, the catalogues' format, and a catalogue of assets
 // filled in with a language's words and clips.
-#include <gtest/gtest.h>
+#include "engine/languages.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <map>
 
 #include "engine/assets.h"
-#include "engine/languages.h"
 
 namespace sp {
 namespace {
@@ -37,25 +37,28 @@ TEST(Languages, ChoiceFollowsCommandStoreThenEnvironmentInGettextOrder) {
         const char* want;
     };
     const std::vector<Case> cases = {
-        {"", "", {}, ""},                                        // nothing: the picker asks
-        {"", "", {{"LANG", "C"}}, ""},                           // C names no language
+        {"", "", {}, ""},                                       // nothing: the picker asks
+        {"", "", {{"LANG", "C"}}, ""},                          // C names no language
         {"", "", {{"LANG", "POSIX"}, {"LANGUAGE", "es"}}, ""},  // LANGUAGE is ignored under C
         {"", "", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "es"}}, ""},
-        {"ar", "es", {{"LANG", "fr_FR.UTF-8"}}, "ar"},           // the command line first
-        {"xx", "es", {{"LANG", "ar_EG"}}, "es"},                 // an unshipped code is no choice
-        {"", "es", {{"LANG", "ar_EG.UTF-8"}}, "es"},             // then the stored choice
-        {"", "gone", {{"LANG", "ar_EG.UTF-8"}}, "ar"},           // a stored code no longer shipped
-        {"", "", {{"LANG", "es_MX.UTF-8"}}, "es"},               // the language of a region
-        {"", "", {{"LANG", "pt_BR.UTF-8"}}, "pt-BR"},            // exact
-        {"", "", {{"LANG", "pt_PT.UTF-8"}}, "pt-BR"},            // the variant of its parent
+        {"ar", "es", {{"LANG", "fr_FR.UTF-8"}}, "ar"},  // the command line first
+        {"xx", "es", {{"LANG", "ar_EG"}}, "es"},        // an unshipped code is no choice
+        {"", "es", {{"LANG", "ar_EG.UTF-8"}}, "es"},    // then the stored choice
+        {"", "gone", {{"LANG", "ar_EG.UTF-8"}}, "ar"},  // a stored code no longer shipped
+        {"", "", {{"LANG", "es_MX.UTF-8"}}, "es"},      // the language of a region
+        {"", "", {{"LANG", "pt_BR.UTF-8"}}, "pt-BR"},   // exact
+        {"", "", {{"LANG", "pt_PT.UTF-8"}}, "pt-BR"},   // the variant of its parent
         {"", "", {{"LANG", "zh_TW"}}, "zh-CN"},
-        {"", "", {{"LANG", "de_DE.UTF-8@euro"}}, ""},            // not shipped
-        {"", "", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de:ar:es"}}, "ar"},  // LANGUAGE's first shipped
+        {"", "", {{"LANG", "de_DE.UTF-8@euro"}}, ""},  // not shipped
+        {"",
+         "",
+         {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de:ar:es"}},
+         "ar"},                                                         // LANGUAGE's first shipped
         {"", "", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de"}}, "en"},  // none: the locale's own
         {"", "", {{"LC_MESSAGES", "es_ES"}, {"LANG", "ar_EG"}}, "es"},
         {"", "", {{"LC_ALL", "zh_CN.UTF-8"}, {"LC_MESSAGES", "es_ES"}, {"LANG", "ar_EG"}}, "zh-CN"},
         {"", "", {{"LC_ALL", "C"}, {"LANG", "es_ES"}, {"LANGUAGE", "ar"}}, ""},  // LC_ALL rules
-        {"", "", {{"LANG", "ES_es"}}, "es"},                     // letters of either case
+        {"", "", {{"LANG", "ES_es"}}, "es"},  // letters of either case
     };
     for (const Case& c : cases) {
         auto env = [&](const std::string& n) {
@@ -81,11 +84,15 @@ struct TempAssets {
         }
         write("lang/en/words.po", po({{"cat", "cat"}}));
         write("lang/ar/words.po", po({{"cat", "قطة"}}));
-        write("pictures/p.json", R"({"tile": {"layers": [{"shape": "box"}, {"word": "cat", "bold": true}]}})");
-        write("sounds/s.json", R"({"hi": {"kind": "speech", "file": "lang/{lang}/speech/hi.ogg"}})");
+        write("pictures/p.json",
+              R"({"tile": {"layers": [{"shape": "box"}, {"word": "cat", "bold": true}]}})");
+        write("sounds/s.json",
+              R"({"hi": {"kind": "speech", "file": "lang/{lang}/speech/hi.ogg"}})");
     }
     ~TempAssets() { fs::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(dir / rel) << text;
+    }
     void language(const std::string& code, const std::string& dir_, const std::string& script) {
         write("lang/" + code + "/language.json",
               R"({"name": "N", "direction": ")" + dir_ + R"(", "script": ")" + script +
@@ -93,7 +100,8 @@ struct TempAssets {
     }
     static std::string po(const std::map<std::string, std::string>& words) {
         std::string s = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-        for (auto& [k, v] : words) s += "msgctxt \"" + k + "\"\nmsgid \"" + k + "\"\nmsgstr \"" + v + "\"\n\n";
+        for (auto& [k, v] : words)
+            s += "msgctxt \"" + k + "\"\nmsgid \"" + k + "\"\nmsgstr \"" + v + "\"\n\n";
         return s;
     }
 };
@@ -139,11 +147,15 @@ TEST(Languages, BadDescriptionsAndCataloguesAreNamedInOneLine) {
         {"lang/ar/language.json",
          R"({"name": "N", "direction": "rtl", "script": "Arab", "font": "f", "voice": "v", "parent": "", "sample": "hi", "flag": "x"})",
          "unknown key 'flag'"},
-        {"lang/en/words.po", "msgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"\"\n", "words.po:1: 'cat' is not translated"},
+        {"lang/en/words.po", "msgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"\"\n",
+         "words.po:1: 'cat' is not translated"},
         {"lang/en/words.po", "msgid \"cat\"\nmsgstr \"cat\"\n", "an entry without msgctxt"},
-        {"lang/en/words.po", "msgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"a\"\nmsgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"b\"\n",
+        {"lang/en/words.po",
+         "msgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"a\"\nmsgctxt \"cat\"\nmsgid \"cat\"\nmsgstr "
+         "\"b\"\n",
          "words.po:4: 'cat' is given twice"},
-        {"lang/en/words.po", "msgctxt \"cat\"\nmsgid \"cat\nmsgstr \"a\"\n", "words.po:2: expected msgctxt, msgid or msgstr"},
+        {"lang/en/words.po", "msgctxt \"cat\"\nmsgid \"cat\nmsgstr \"a\"\n",
+         "words.po:2: expected msgctxt, msgid or msgstr"},
         {"lang/en/words.po", "msgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"a\\q\"\n", "words.po:3:"},
     };
     for (const Case& c : cases) {
@@ -159,9 +171,10 @@ TEST(Languages, BadDescriptionsAndCataloguesAreNamedInOneLine) {
 
 TEST(Languages, CatalogueStringsJoinAndUnescape) {
     TempAssets a;
-    a.write("lang/en/words.po",
-            "# a comment\nmsgid \"\"\nmsgstr \"\"\n\"Language: en\\n\"\n\n"
-            "msgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"\"\n\"two\\nlines, \"\n\"a \\\"quote\\\"\"\n");
+    a.write(
+        "lang/en/words.po",
+        "# a comment\nmsgid \"\"\nmsgstr \"\"\n\"Language: en\\n\"\n\n"
+        "msgctxt \"cat\"\nmsgid \"cat\"\nmsgstr \"\"\n\"two\\nlines, \"\n\"a \\\"quote\\\"\"\n");
     std::map<std::string, std::string> words;
     ASSERT_EQ(readCatalogue((a.dir / "lang/en/words.po").string(), words), "");
     EXPECT_EQ(words, (std::map<std::string, std::string>{{"cat", "two\nlines, a \"quote\""}}));

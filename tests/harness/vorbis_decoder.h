@@ -25,7 +25,9 @@ inline std::string decodeVorbis(const std::vector<std::uint8_t>& file, std::vect
     };
     io.seek_func = [](void* src, ogg_int64_t off, int whence) -> int {
         auto* m = static_cast<Mem*>(src);
-        ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(m->at) : ogg_int64_t(m->f->size());
+        ogg_int64_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? ogg_int64_t(m->at)
+                                                : ogg_int64_t(m->f->size());
         if (base + off < 0 || base + off > ogg_int64_t(m->f->size())) return -1;
         m->at = std::size_t(base + off);
         return 0;

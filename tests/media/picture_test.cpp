@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets.h"
-
 #include <filesystem>
 #include <fstream>
+
+#include "engine/assets.h"
 
 namespace sp::gfx {
 namespace {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets.h"
-#include "tests/harness/vorbis_decoder.h"
-
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+
+#include "engine/assets.h"
+#include "tests/harness/vorbis_decoder.h"
 
 namespace sp::sfx {
 namespace {

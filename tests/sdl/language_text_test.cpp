@@ -1,11 +1,10 @@
 // Text in every language: each drawn text has a glyph for every character in the face its
 // script is drawn with (no missing-glyph boxes), and Arabic comes out joined and right to
 // left, as a reference shaping of the same word draws it.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
@@ -65,8 +64,8 @@ TEST(LanguageText, EveryDrawnTextOfEveryLanguageHasAllItsGlyphs) {
                 for (char32_t cp : codepoints(text)) {
                     if (cp == '\n') continue;
                     EXPECT_TRUE(TTF_GlyphIsProvided32(f, Uint32(cp)))
-                        << lang.code << ": picture '" << name << "' text '" << text << "' U+" << std::hex
-                        << unsigned(cp) << " has no glyph in the " << script << " face";
+                        << lang.code << ": picture '" << name << "' text '" << text << "' U+"
+                        << std::hex << unsigned(cp) << " has no glyph in the " << script << " face";
                 }
                 gfx::Image img = fonts.text(text, bold, 48, script);
                 EXPECT_GT(img.w, 0) << lang.code << " " << name;
@@ -87,7 +86,9 @@ Ink inkOf(const std::vector<std::uint8_t>& alpha, int w, int h) {
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (alpha[std::size_t(y * w + x)] > 127) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            if (alpha[std::size_t(y * w + x)] > 127)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                y1 = std::max(y1, y);
     Ink ink;
     if (x1 < 0) return ink;
     ink.w = x1 - x0 + 1;
@@ -111,7 +112,8 @@ double overlap(const Ink& a, const Ink& b) {
 }
 
 // The word as HarfBuzz shapes it in the given direction and script, drawn by FreeType.
-Ink reference(const std::string& fontFile, const std::string& utf8, hb_direction_t dir, const char* script, int px) {
+Ink reference(const std::string& fontFile, const std::string& utf8, hb_direction_t dir,
+              const char* script, int px) {
     FT_Library lib;
     FT_Face face;
     EXPECT_EQ(FT_Init_FreeType(&lib), 0);
@@ -151,8 +153,10 @@ Ink reference(const std::string& fontFile, const std::string& utf8, hb_direction
 TEST(LanguageText, ArabicIsDrawnJoinedAndRightToLeftAsAReferenceShapingDrawsIt) {
     std::ifstream in(std::string(STARPATH_FONT_DIR) + "/faces.json");
     nlohmann::json faces = nlohmann::json::parse(in);
-    std::string file = std::string(STARPATH_FONT_DIR) + "/" +
-                       faces["faces"][faces["scripts"]["Arab"]["face"].get<std::string>()]["regular"].get<std::string>();
+    std::string file =
+        std::string(STARPATH_FONT_DIR) + "/" +
+        faces["faces"][faces["scripts"]["Arab"]["face"].get<std::string>()]["regular"]
+            .get<std::string>();
     Fonts fonts([](const std::string& l) { ADD_FAILURE() << l; });
     const std::string word = "سلحفاة";  // turtle: six letters, joined and not
     const int px = 64;
