@@ -2,10 +2,9 @@
 // The catalogue of pictures and sounds: descriptions by name, read from assets/.
 // The engine only checks names; a front end turns descriptions into textures and sounds.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/languages.h"
 
@@ -13,34 +12,34 @@ namespace sp {
 
 class AssetCatalog {
 public:
-    // Reads every DIR/pictures/*.json and DIR/sounds/*.json, and the languages of DIR/lang/,
-    // and takes the source language. Returns "" or one line saying what is wrong.
-    std::string load(const std::string& dir);
-    // Draws and speaks in that shipped language from now on: a picture's {"word": NAME}
-    // layers take its words (DIR/lang/CODE/words.po) and a spoken line's "{lang}" in its
-    // file names its folder. Returns "" or why not; the language in use then stays.
-    std::string setLanguage(const std::string& code);
-    const std::string& language() const { return language_; }
-    // The file a spoken line has in another language ("" when the name is no spoken line),
-    // so a language can be heard before it is chosen.
-    // With code "": whether the name is a spoken line at all ("" when not).
-    std::string speechFile(const std::string& name, const std::string& code) const;
-    // A sound as read, before any language filled it in; never changes after load(), so
-    // other threads may read it while the language changes.
-    const nlohmann::json* rawSound(const std::string& name) const;
-    const std::vector<Language>& languages() const { return languages_; }
-    // Grows each time the language changes, so whatever holds made sounds knows to drop them.
-    int generation() const { return generation_; }
-    // "" when the name is usable, else the reason. A name with a '/' is a file under assets/.
-    std::string checkPicture(const std::string& name) const;
-    std::string checkSound(const std::string& name) const;
-    const nlohmann::json* picture(const std::string& name) const;
-    const nlohmann::json* sound(const std::string& name) const;
-    const std::map<std::string, nlohmann::json>& pictures() const { return pictures_; }
-    const std::map<std::string, nlohmann::json>& sounds() const { return sounds_; }
-    const std::string& dir() const { return dir_; }
-    // A relative path that stays inside assets/ ("" if fine, else why not).
-    static std::string checkPath(const std::string& path);
+  // Reads every DIR/pictures/*.json and DIR/sounds/*.json, and the languages of DIR/lang/,
+  // and takes the source language. Returns "" or one line saying what is wrong.
+  std::string load(const std::string& dir);
+  // Draws and speaks in that shipped language from now on: a picture's {"word": NAME}
+  // layers take its words (DIR/lang/CODE/words.po) and a spoken line's "{lang}" in its
+  // file names its folder. Returns "" or why not; the language in use then stays.
+  std::string setLanguage(const std::string& code);
+  const std::string& language() const { return language_; }
+  // The file a spoken line has in another language ("" when the name is no spoken line),
+  // so a language can be heard before it is chosen.
+  // With code "": whether the name is a spoken line at all ("" when not).
+  std::string speechFile(const std::string& name, const std::string& code) const;
+  // A sound as read, before any language filled it in; never changes after load(), so
+  // other threads may read it while the language changes.
+  const nlohmann::json* rawSound(const std::string& name) const;
+  const std::vector<Language>& languages() const { return languages_; }
+  // Grows each time the language changes, so whatever holds made sounds knows to drop them.
+  int generation() const { return generation_; }
+  // "" when the name is usable, else the reason. A name with a '/' is a file under assets/.
+  std::string checkPicture(const std::string& name) const;
+  std::string checkSound(const std::string& name) const;
+  const nlohmann::json* picture(const std::string& name) const;
+  const nlohmann::json* sound(const std::string& name) const;
+  const std::map<std::string, nlohmann::json>& pictures() const { return pictures_; }
+  const std::map<std::string, nlohmann::json>& sounds() const { return sounds_; }
+  const std::string& dir() const { return dir_; }
+  // A relative path that stays inside assets/ ("" if fine, else why not).
+  static std::string checkPath(const std::string& path);
 
 private:
     std::string checkFile(const std::string& name) const;

@@ -8,6 +8,7 @@
 
 #include "engine/fields.h"
 #include "engine/files.h"
+#include "engine/prefs.h"
 
 namespace sp {
 
@@ -204,25 +205,8 @@ std::string chooseLanguage(const std::vector<Language>& languages, const std::st
     return matchLocale(languages, locale);
 }
 
-}  // namespace sp
+std::string storedLanguage(const PrefsStore& prefs) { return prefs.getSetting("language"); }
 
-#include <map>
-
-namespace sp {
-
-// Until the store keeps text settings, the choice lives for the run.
-namespace {
-std::map<const PrefsStore*, std::string>& heldChoices() {
-    static std::map<const PrefsStore*, std::string> held;
-    return held;
-}
-}  // namespace
-
-std::string storedLanguage(const PrefsStore& prefs) {
-    auto it = heldChoices().find(&prefs);
-    return it == heldChoices().end() ? "" : it->second;
-}
-
-void storeLanguage(PrefsStore& prefs, const std::string& code) { heldChoices()[&prefs] = code; }
+void storeLanguage(PrefsStore& prefs, const std::string& code) { prefs.setSetting("language", code); }
 
 }  // namespace sp

@@ -66,6 +66,12 @@ void Fonts::readFaces() {
     }
 }
 
+std::vector<std::string> Fonts::files() const {
+    std::vector<std::string> out{kEmojiPath, (std::filesystem::path(folder_) / "faces.json").string()};
+    for (auto& [key, file] : files_) out.push_back((std::filesystem::path(folder_) / file).string());
+    return out;
+}
+
 Fonts::~Fonts() {
     if (emoji_) TTF_CloseFont(emoji_);
     for (auto& [k, f] : open_)

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "media/picture.h"
 
@@ -30,6 +31,9 @@ class Fonts : public gfx::GlyphSource {
     ~Fonts() override;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
+
+    // Every font file it draws with, for whatever keeps pictures made with them.
+    std::vector<std::string> files() const;
 
     gfx::Image emoji(const std::string& utf8) override;
     gfx::Image text(const std::string& utf8, bool bold, int pixelHeight) override;

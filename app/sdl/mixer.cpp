@@ -35,6 +35,8 @@ struct MixerLibrary {
     decltype(&Mix_CloseAudio) CloseAudio = nullptr;
     decltype(&Mix_QuerySpec) QuerySpec = nullptr;
     decltype(&Mix_HookMusic) HookMusic = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
     std::string why;  // empty once every function is there
 };
 
@@ -47,10 +49,44 @@ const MixerLibrary& mix() {
         so.get(m.CloseAudio, "Mix_CloseAudio");
         so.get(m.QuerySpec, "Mix_QuerySpec");
         so.get(m.HookMusic, "Mix_HookMusic");
+        so.get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+        so.get(m.FreeChunk, "Mix_FreeChunk");
         m.why = so.why();
         return m;
     }();
     return lib;
+}
+
+// A compressed spoken line through SDL_mixer's own decoders: it hands back the device's
+// rate and channels, 16-bit as the device was opened, which is brought to kRate mono here.
+std::string decodeWithMixer(const std::vector<std::uint8_t>& file, std::vector<float>& out) {
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), int(file.size()));
+    Mix_Chunk* chunk = rw ? mix().LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) return std::string("cannot be decoded (") + Mix_GetError() + ")";
+    int rate = sfx::kRate, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    mix().QuerySpec(&rate, &format, &channels);
+    channels = std::max(1, channels);
+    const auto* pcm = reinterpret_cast<const Sint16*>(chunk->abuf);
+    std::size_t frames = chunk->alen / (sizeof(Sint16) * std::size_t(channels));
+    std::vector<float> in(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c)
+            sum += float(pcm[i * std::size_t(channels) + std::size_t(c)]) / 32768.f;
+        in[i] = sum / float(channels);
+    }
+    mix().FreeChunk(chunk);
+    std::size_t n = frames ? std::size_t(double(frames) * sfx::kRate / rate) : 0;
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        double x = double(i) * rate / sfx::kRate;
+        std::size_t k = std::size_t(x);
+        float t = float(x - double(k));
+        float a = in[std::min(k, frames - 1)], b = in[std::min(k + 1, frames - 1)];
+        out[i] = a + (b - a) * t;
+    }
+    return "";
 }
 
 }  // namespace
@@ -93,6 +129,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
 }
 
 MixerAudio::~MixerAudio() {
+    sfx::setDecoder(nullptr);
     mix().HookMusic(nullptr, nullptr);  // waits for a callback under way
     if (leaveOpen_) return;
     mix().CloseAudio();

@@ -382,7 +382,7 @@ int GameWindow::open() {
         auto fonts = std::make_unique<Fonts>(say);
         auto cache = std::make_unique<PictureCache>(
             PictureCache::defaultDir(), say,
-            PictureCache::fontStamp({Fonts::kEmojiPath, Fonts::kSansPath, Fonts::kBoldPath}));
+            PictureCache::fontStamp(fonts->files()));
         return {std::move(e), std::move(fonts), std::move(cache)};
     });
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse

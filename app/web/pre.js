@@ -1,7 +1,7 @@
 // Runs before the game's main. Under Node the command line names host files (scenarios,
 // stores, scene folders), so the host's folders are seen at their own paths, and the
-// program starts in the folder it was run from. On the page the fonts packed with the data
-// are linked where the front end opens them.
+// program starts in the folder it was run from. On the page the emoji font packed with the
+// data is linked where the front end opens it.
 Module['preRun'] = Module['preRun'] || [];
 if (typeof process === 'object' && process.versions && process.versions.node) {
   Module['preRun'].push(function () {
@@ -24,7 +24,7 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
   });
 } else {
   Module['preRun'].push(function () {
-    ['dejavu/DejaVuSans.ttf', 'dejavu/DejaVuSans-Bold.ttf', 'noto/NotoColorEmoji.ttf'].forEach(
+    ['noto/NotoColorEmoji.ttf'].forEach(
       function (font) {
         var at = '/usr/share/fonts/truetype/' + font;
         FS.mkdirTree(at.slice(0, at.lastIndexOf('/')));

@@ -48,18 +48,26 @@ set(STARPATH_WEB_LINK
 add_executable(starpath app/main.cpp app/web/window.cpp app/web/lasting_file.cpp)
 target_compile_options(starpath PRIVATE ${STARPATH_WEB_FLAGS})
 target_link_libraries(starpath PRIVATE starpath_web_front)
-# The fonts go in the data too, under /starpath/fonts; on the page pre.js links them where
-# the front end opens them on Debian (under Node the host's own are there).
+# The text faces, cut down to the game's texts as the desktop build cuts them, and the emoji
+# font go in the data too, under /starpath/fonts; on the page pre.js links the emoji font
+# where the front end opens it on Debian (under Node the host's own is there).
+file(GLOB_RECURSE FONT_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*.po
+     ${CMAKE_SOURCE_DIR}/assets/lang/*.json ${CMAKE_SOURCE_DIR}/assets/pictures/*.json)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts/faces.json
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/subset-fonts ${CMAKE_SOURCE_DIR}/assets
+          ${CMAKE_BINARY_DIR}/fonts
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/subset-fonts ${FONT_TEXTS}
+  COMMENT "Cutting the fonts down to the game's texts")
+add_custom_target(starpath_fonts DEPENDS ${CMAKE_BINARY_DIR}/fonts/faces.json)
+add_dependencies(starpath starpath_fonts)
+target_compile_definitions(starpath_web_front PUBLIC STARPATH_FONT_DIR="/starpath/fonts")
 set(STARPATH_WEB_DATA
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/starpath/scenes"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/starpath/assets")
-foreach(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-             /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-             /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
-  get_filename_component(name ${font} NAME)
-  list(APPEND STARPATH_WEB_DATA "SHELL:--preload-file ${font}@/starpath/fonts/${name}")
-endforeach()
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/starpath/assets"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/starpath/fonts"
+  "SHELL:--preload-file /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf@/starpath/fonts/NotoColorEmoji.ttf")
 target_link_options(starpath PRIVATE ${STARPATH_WEB_LINK} ${STARPATH_WEB_DATA})
+set_property(TARGET starpath APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/fonts/faces.json)
 set_property(TARGET starpath APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js)
 
 # The site's icons are the desktop's, drawn by the same tool, run under Node.

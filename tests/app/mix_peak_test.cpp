@@ -67,7 +67,7 @@ TEST_P(MixPeak, NothingClipsAndNoWinIsAwaitedInSilence) {
             std::string raw;
             EXPECT_EQ(readRegularFile(o.assetsDir + "/" + name, raw), "") << name;
             if (sfx::readSpeechFile(std::vector<std::uint8_t>(raw.begin(), raw.end()), s).empty())
-                it->second = std::make_shared<const std::vector<float>>(std::move(s));
+                it->second = sfx::toClip(s);
             return it->second;
         }
         const nlohmann::json* d = engine.assets().sound(name);
