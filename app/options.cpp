@@ -23,8 +23,9 @@ const char* usage() {
                          pause button or an on-screen control, a shaken camera showing
                          the clear colour past the scene, or a frame painting more than
                          2.5 times the window's area
-  --lang CODE            play in that language (en, es, ar, hi, zh-CN, ...: the folders of
-                         assets/lang), before the stored choice and the environment
+  --lang CODE            play in that language (en, es, fr, de, pt-BR, ru, ar, hi, zh-CN, sw:
+                         the folders of assets/lang), before the stored choice and the
+                         environment
   --fullscreen           start in full screen (F11 toggles)
   --mute                 start silent
   --help                 this text
