@@ -41,7 +41,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     eo.seed = opts.seed.value_or(repeatableRun(opts) ? 1u : std::random_device{}());
     auto e = std::make_unique<Engine>(gameRegistry(), eo);
     // Repeatable runs start on one fixed noon (2027-01-01 12:00 UTC), so their dates repeat.
-    if (repeatable) e->fixWallClock(kRepeatableNoon);
+    if (repeatableRun(opts)) e->fixWallClock(kRepeatableNoon);
     e->console().setSink([](const std::string& line) { std::cout << line << std::endl; });
     for (auto& line : e->console().lines()) std::cout << line << std::endl;
     // Headless runs never touch the child's real progress unless asked to.
