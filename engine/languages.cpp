@@ -46,10 +46,14 @@ std::string readLanguages(const std::string& assetsDir, std::vector<Language>& o
                 return file.string() + ": \"" + key + "\" expects a string";
             *into = it->get<std::string>();
         }
-        for (auto& [k, v] : j.items())
+        // A plain name, not a structured binding: clang 14 (the browser build's) cannot
+        // capture one.
+        for (auto& item : j.items()) {
+            const std::string k = item.key();
             if (std::none_of(std::begin(fields), std::end(fields),
                              [&](auto& f) { return k == f.first; }))
                 return file.string() + ": unknown key '" + k + "'";
+        }
         if (L.direction != "ltr" && L.direction != "rtl")
             return file.string() + ": \"direction\" expects \"ltr\" or \"rtl\"";
         if (L.script.size() != 4)

@@ -1,5 +1,6 @@
 // Draws the application icon from the game's own picture description, at the sizes desktops
-// use: starpath_icon ASSETS_DIR PICTURE OUT_DIR SIZE...  writes OUT_DIR/SIZE.png for each.
+// use: starpath_icon [--fonts DIR] ASSETS_DIR PICTURE OUT_DIR SIZE...  writes OUT_DIR/SIZE.png
+// for each; --fonts: the build's cut-down faces, where the program's own place is not.
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,8 +12,15 @@
 #include "media/picture.h"
 
 int main(int argc, char** argv) {
+    std::string fontDir = sp::front::Fonts::defaultFolder();
+    if (argc > 2 && std::string(argv[1]) == "--fonts") {
+        fontDir = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 5) {
-        std::fprintf(stderr, "usage: starpath_icon ASSETS_DIR PICTURE OUT_DIR SIZE...\n");
+        std::fprintf(stderr, "usage: starpath_icon [--fonts DIR] ASSETS_DIR PICTURE OUT_DIR SIZE...\n");
         return 2;
     }
     sp::AssetCatalog catalog;
@@ -24,10 +32,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     int failed = 0;
-    sp::front::Fonts fonts([&](const std::string& l) {
-        std::fprintf(stderr, "starpath_icon: %s\n", l.c_str());
-        failed = 1;
-    });
+    sp::front::Fonts fonts(
+        [&](const std::string& l) {
+            std::fprintf(stderr, "starpath_icon: %s\n", l.c_str());
+            failed = 1;
+        },
+        fontDir);
     for (int i = 4; i < argc; ++i) {
         int n = std::atoi(argv[i]);
         if (n < 8 || n > 1024) {

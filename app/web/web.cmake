@@ -83,8 +83,9 @@ endforeach()
 add_custom_command(OUTPUT ${WEB_ICON_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
   COMMAND node ${CMAKE_SOURCE_DIR}/app/web/node-run.js $<TARGET_FILE:starpath_icon>
+          --fonts ${CMAKE_BINARY_DIR}/fonts
           ${CMAKE_SOURCE_DIR}/assets app-icon ${CMAKE_BINARY_DIR}/icons ${WEB_ICON_SIZES}
-  DEPENDS starpath_icon ${CMAKE_SOURCE_DIR}/assets/pictures/app.json
+  DEPENDS starpath_icon starpath_fonts ${CMAKE_SOURCE_DIR}/assets/pictures/app.json
   COMMENT "Drawing the site's icons")
 
 # The site: our page, the program, its data, the icons, the manifest and the worker that
