@@ -15,9 +15,9 @@ constexpr const char* kLockedUntil = "gate-locked-until";
 // Seconds between the spoken words of the sum.
 constexpr double kSayGap = 0.9;
 
-std::string dots(int n) {
+std::string dots(int n, const std::string& dot) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += "\u25CF";
+    for (int i = 0; i < n; ++i) s += dot;
     return s;
 }
 
@@ -40,6 +40,7 @@ void grownupsGateScript::describe(ClassInfo<grownupsGateScript>& c) {
         .field(SP_MEMBER(T, holdSeconds))
         .field(SP_MEMBER(T, triesBeforeLock))
         .field(SP_MEMBER(T, lockSeconds))
+        .field(SP_MEMBER(T, dot))
         .field("a", &T::a_)
         .field("b", &T::b_)
         .method(SP_MEMBER(T, padDigit))
@@ -130,7 +131,7 @@ void grownupsGateScript::newSum() {
     b_ = randomRange(10 - a_, 10);
     entry_.clear();
     sumText->text = std::to_string(a_) + " + " + std::to_string(b_) + " = ?";
-    dotsText->text = dots(a_) + "  +  " + dots(b_);
+    dotsText->text = dots(a_, dot) + "  +  " + dots(b_, dot);
     showEntry();
     speakSum();
 }

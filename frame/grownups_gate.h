@@ -28,6 +28,8 @@ class grownupsGateScript : public Behaviour {
     float holdSeconds = 3;
     int triesBeforeLock = 3;
     float lockSeconds = 60;
+    // The dot the sum is counted in; in the scene, so the text's face is cut with it.
+    std::string dot = "\u25CF";
 
     void sceneStart() override;
     void frameTick() override;

@@ -52,7 +52,8 @@ target_link_libraries(starpath PRIVATE starpath_web_front)
 # font go in the data too, under /starpath/fonts; on the page pre.js links the emoji font
 # where the front end opens it on Debian (under Node the host's own is there).
 file(GLOB_RECURSE FONT_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*.po
-     ${CMAKE_SOURCE_DIR}/assets/lang/*.json ${CMAKE_SOURCE_DIR}/assets/pictures/*.json)
+     ${CMAKE_SOURCE_DIR}/assets/lang/*.json ${CMAKE_SOURCE_DIR}/assets/pictures/*.json
+     ${CMAKE_SOURCE_DIR}/scenes/*.json)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts/faces.json
   COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/subset-fonts ${CMAKE_SOURCE_DIR}/assets
           ${CMAKE_BINARY_DIR}/fonts
