@@ -26,6 +26,10 @@ const char* usage() {
   --lang CODE            play in that language (en, es, fr, de, pt-BR, ru, ar, hi, zh-CN, sw:
                          the folders of assets/lang), before the stored choice and the
                          environment
+  --access MODE          play by touch, keys, one-switch (scanning) or two-switch (step
+                         and select); the choice is kept for the next start
+  --access-step S        seconds the focus rests on each thing when scanning (0.5 to 5)
+  --access-keys K1,K2    the keys of switch 1 and 2 (default space,return)
   --fullscreen           start in full screen (F11 toggles)
   --mute                 start silent
   --help                 this text
@@ -89,6 +93,27 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             e = value(o.lang);
         } else if (a == "--check-drawing") {
             o.checkDrawing = true;
+        } else if (a == "--access") {
+            e = value(o.access);
+            if (e.empty() && o.access != "touch" && o.access != "keys" && o.access != "one-switch" &&
+                o.access != "two-switch")
+                e = "--access expects touch, keys, one-switch or two-switch, got '" + o.access + "'";
+        } else if (a == "--access-step") {
+            std::string v;
+            e = value(v);
+            char* end = nullptr;
+            float f = e.empty() ? std::strtof(v.c_str(), &end) : 0;
+            if (e.empty() && (!end || *end || !(f >= 0.5f && f <= 5.f)))
+                e = "--access-step expects seconds from 0.5 to 5, got '" + v + "'";
+            if (e.empty()) o.accessStep = f;
+        } else if (a == "--access-keys") {
+            std::string v;
+            e = value(v);
+            auto comma = v.find(',');
+            if (e.empty() && (comma == std::string::npos || comma == 0 || comma + 1 == v.size() ||
+                              v.find(',', comma + 1) != std::string::npos))
+                e = "--access-keys expects two key names, KEY1,KEY2, got '" + v + "'";
+            if (e.empty()) o.accessKeys = {v.substr(0, comma), v.substr(comma + 1)};
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--mute") {

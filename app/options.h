@@ -23,6 +23,9 @@ struct Options {
     std::string screenshot;
     std::string lang;           // --lang: the language to play in, before any stored choice
     bool checkDrawing = false;  // with --run: the draw-list check after every frame
+    std::string access;               // "" : the stored choice, else touch
+    std::optional<float> accessStep;  // seconds
+    std::vector<std::string> accessKeys;  // switch 1, switch 2
     bool fullscreen = false;
     bool mute = false;
     bool help = false;

@@ -365,11 +365,11 @@ int ScenarioRunner::run(const std::string& text) {
     return failures_;
 }
 
-// Words in the arguments that are not [optional].
+// Words in the arguments before the first [optional] one.
 static size_t requiredArgs(const char* args) {
     size_t n = 0;
     std::istringstream in(args);
-    for (std::string w; in >> w;) n += w[0] != '[';
+    for (std::string w; in >> w && w[0] != '[';) ++n;
     return n;
 }
 
@@ -603,6 +603,70 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         GameObject* o = r.resolveObject(l.t[1], why);
         if (!o) return r.fail("expected a button to click, got: " + why);
         if (!r.engine_.clickButton(*o)) return r.fail("expected '" + l.t[1] + "' to be an active button, it is not");
+        r.frame();
+    }},
+    {"access", "MODE [step S] [speed P] [timers T]", Scene::Free,
+     "play by keys or switches: MODE touch, keys, one-switch or two-switch; S the\n"
+     "scan step in seconds (0.5 to 5, default 1.5); P the game speed, 50, 75 or 100\n"
+     "(per cent); T the timers: double (the default), off or normal",
+     [](ScenarioRunner& r, const Line& l) {
+        const auto& t = l.t;
+        auto mode = accessModeNamed(t[1]);
+        if (!mode) return r.fail("expected touch, keys, one-switch or two-switch, got '" + t[1] + "'");
+        AccessLayer& a = r.engine_.access();
+        for (size_t i = 2; i < t.size(); i += 2) {
+            if (i + 1 >= t.size()) return r.fail("'" + t[i] + "' needs a value");
+            float v = 0;
+            if (t[i] == "step") {
+                if (!parseFloat(t[i + 1], v) || v < AccessLayer::kMinStep || v > AccessLayer::kMaxStep)
+                    return r.fail("expected a scan step from 0.5 to 5 seconds, got '" + t[i + 1] + "'");
+                a.setStep(v);
+            } else if (t[i] == "speed") {
+                if (!parseFloat(t[i + 1], v) || !a.setSpeed(v / 100))
+                    return r.fail("expected a speed of 50, 75 or 100, got '" + t[i + 1] + "'");
+            } else if (t[i] == "timers") {
+                const std::string& w = t[i + 1];
+                if (w != "double" && w != "off" && w != "normal")
+                    return r.fail("expected timers double, off or normal, got '" + w + "'");
+                a.setTimerFactor(w == "double" ? 2.f : w == "off" ? 0.f : 1.f);
+            } else {
+                return r.fail("expected step, speed or timers, got '" + t[i] + "'");
+            }
+        }
+        a.setMode(*mode);
+    }},
+    {"await focus", "OBJ [S]", Scene::Loaded,
+     "run frames until the access focus is on OBJ (left, right, back too) and a press\n"
+     "would be taken, at most S\n"
+     "seconds (default 60), and print how many it took: a draft for writing 'frames N'",
+     [](ScenarioRunner& r, const Line& l) {
+        float limit = 60;
+        if (l.t.size() > 3 && (!parseFloat(l.t[3], limit) || limit <= 0 || limit > 3600))
+            return r.fail("expected at most 3600 seconds, got '" + l.t[3] + "'");
+        const std::string& want = l.t[2];
+        auto there = [&] {
+            const AccessLayer& a = r.engine_.access();
+            if (want == "left" || want == "right" || want == "back") return a.focusName() == want;
+            std::string why;
+            GameObject* o = r.resolveObject(want, why);
+            return o && a.focusObject() == o && a.focusName() != "back";
+        };
+        auto ready = [&] { return there() && r.engine_.access().ready(); };
+        int n = 0, most = int(std::ceil(limit / r.dt_));
+        while (!ready() && n < most && !r.engine_.quitRequested()) {
+            r.frame();
+            ++n;
+        }
+        if (!ready())
+            return r.fail("expected focus on " + want + " within " + fmt(limit) + " s, got " +
+                          r.engine_.access().focusName());
+        r.out_ << "await focus " << want << ": " << n << " frames" << std::endl;
+    }},
+    {"switch", "1|2", Scene::Free, "a switch pressed (in keys mode: select), and a frame",
+     [](ScenarioRunner& r, const Line& l) {
+        if (l.t[1] != "1" && l.t[1] != "2") return r.fail("expected switch 1 or 2, got '" + l.t[1] + "'");
+        if (!r.engine_.access().on()) return r.fail("expected an access mode first ('access one-switch')");
+        r.engine_.access().pressSwitch(l.t[1] == "1" ? 1 : 2);
         r.frame();
     }},
     {"pause-app", "", Scene::Started, "the app going to the background",
@@ -859,6 +923,21 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         int got = int(r.engine_.findAllWithTag(l.t[2]).size());
         if (got != n)
             r.fail("expected " + l.t[3] + " active objects tagged " + l.t[2] + ", got " + std::to_string(got));
+    }},
+    {"expect focus", "OBJ", Scene::Loaded, "what the access focus is on: an object, or left, right (a half\n"
+     "of the screen), back (put the lifted item back), none",
+     [](ScenarioRunner& r, const Line& l) {
+        const std::string& want = l.t[2];
+        const AccessLayer& a = r.engine_.access();
+        std::string got = a.focusName();
+        if (want == "left" || want == "right" || want == "back" || want == "none") {
+            if (got != want) r.fail("expected focus on " + want + ", got " + got);
+            return;
+        }
+        std::string why;
+        GameObject* o = r.resolveObject(want, why);
+        if (!o) return r.fail("expected focus on " + want + ", got: " + why);
+        if (a.focusObject() != o || got == "back") r.fail("expected focus on " + want + ", got " + got);
     }},
     {"expect flag", "OBJ NAME true|false", Scene::Loaded, "an animator flag of that object",
      [](ScenarioRunner& r, const Line& l) {

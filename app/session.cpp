@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/access_choice.h"
 #include "app/drawing_check.h"
 #include "app/language_start.h"
 #include "app/scenario.h"
@@ -52,6 +53,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opts) {
     if (!pe.empty()) e->console().error(pe);
     restoreProgress(e->prefs());
     applySettings(*e);
+    applyAccessChoice(*e, opts);
     return e;
 }
 

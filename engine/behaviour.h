@@ -144,6 +144,10 @@ enum HookBits : unsigned {
     kTriggerEnteredHook = 8,
     kTriggerExitedHook = 16,
     kCollisionStartedHook = 32,
+    // Not skipped by the engine: read by the access layer to find what can be tapped or
+    // dragged.
+    kPointerPressedHook = 64,
+    kDragBeganHook = 128,
 };
 
 template <class T>
@@ -151,6 +155,7 @@ constexpr unsigned overriddenHooks() {
     using Plain = void (Behaviour::*)();
     using OnObject = void (Behaviour::*)(GameObject&);
     using OnCollision = void (Behaviour::*)(const Collision&);
+    using OnDrag = void (Behaviour::*)(const PointerEvent&);
     unsigned m = 0;
     if constexpr (!std::is_same_v<decltype(&T::physicsTick), Plain>) m |= kPhysicsTickHook;
     if constexpr (!std::is_same_v<decltype(&T::frameTick), Plain>) m |= kFrameTickHook;
@@ -158,6 +163,8 @@ constexpr unsigned overriddenHooks() {
     if constexpr (!std::is_same_v<decltype(&T::triggerEntered), OnObject>) m |= kTriggerEnteredHook;
     if constexpr (!std::is_same_v<decltype(&T::triggerExited), OnObject>) m |= kTriggerExitedHook;
     if constexpr (!std::is_same_v<decltype(&T::collisionStarted), OnCollision>) m |= kCollisionStartedHook;
+    if constexpr (!std::is_same_v<decltype(&T::pointerPressed), Plain>) m |= kPointerPressedHook;
+    if constexpr (!std::is_same_v<decltype(&T::dragBegan), OnDrag>) m |= kDragBeganHook;
     return m;
 }
 

@@ -401,10 +401,11 @@ void Engine::tick(float realDt) {
     sceneChangedInFrame_ = false;
     if (realDt < 0) realDt = 0;
     frames_++;
-    input_.update(rawInput_);
+    input_.update(access_.filter(rawInput_, realDt));
     realDt_ = realDt;
     realTime_ += realDt;
-    gameDt_ = std::min(realDt, opts_.maxFrame) * timeScale_;
+    // The access modes may slow the whole game; behaviours still read their own time scale.
+    gameDt_ = std::min(realDt, opts_.maxFrame) * timeScale_ * access_.speed();
     gameTime_ += gameDt_;
 
     bool ok = runStarts() && runPhysics() && router_.run() &&

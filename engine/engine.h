@@ -2,7 +2,7 @@
 // The engine: one scene at a time, stepped frame by frame.
 //
 // Frame order (Engine::tick, in engine.cpp; the part doing each step in brackets):
-//   1. input for this frame (set by the platform before tick)
+//   1. input for this frame (set by the platform before tick, through the access layer)
 //   2. clocks: real time; game time += min(real dt, maxFrame) * timeScale
 //   3. sceneStart for behaviours not yet started, on active objects, in scene order
 //   4. fixed physics steps of 0.02 s game time: physicsTick, the objects moved, scaled or
@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/access.h"
 #include "engine/animation.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -149,6 +150,9 @@ public:
     Console& console() { return console_; }
     Input& input() { return input_; }
     const Input& input() const { return input_; }
+    // Keys and switches in place of a finger or a tilted device (touch mode: nothing).
+    AccessLayer& access() { return access_; }
+    const AccessLayer& access() const { return access_; }
     PrefsStore& prefs() { return *prefs_; }
     void setPrefs(std::unique_ptr<PrefsStore> p);
     AudioBackend& audio() { return *audio_; }
@@ -304,6 +308,7 @@ private:
     PointerRouter router_{*this};
     Animation animation_{*this};
     SceneInstaller installer_{*this};
+    AccessLayer access_{*this};
 
     friend class SceneLoader;
 };

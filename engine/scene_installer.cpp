@@ -178,6 +178,7 @@ std::string SceneInstaller::loadSceneJson(const nlohmann::json& scene, const std
         return line;
     }
     install(std::move(loaded.objects), std::move(loaded.templates), buildIndex, label);
+    e_.access().sceneChanged(loaded.access);
     return "";
 }
 

@@ -17,7 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kSceneKeys{"scene", "uses", "objects", "templates", "overrides", "comment"};
+const std::set<std::string> kSceneKeys{"scene", "uses", "objects", "templates", "overrides", "access", "comment"};
 const std::set<std::string> kObjectKeys{
     "id", "name", "tag", "active", "parent", "ui", "position", "rotation", "scale",
     "sprite", "collider", "body", "audio", "animator", "particles", "image", "button",
@@ -684,9 +684,76 @@ void SceneLoader::fillBehaviours(GameObject& o, const json& j) {
     }
 }
 
+// The scene's word on how it is played by keys or switches: what is held all along,
+// what each switch does, how a press tilts or shakes, extra places for lifted items.
+SceneAccess SceneLoader::readAccess(const json& a) const {
+    LoadContext c;
+    c.file = label_;
+    SceneAccess out;
+    if (!a.is_object()) c.fail("access", "expected an object");
+    checkKeys(a, {"walk", "rest", "switch", "leans", "shake", "places", "items", "comment"}, c, "access");
+    auto axes = [&](const json& j, const std::string& field) {
+        std::map<std::string, float> m;
+        if (!j.is_object()) c.fail(field, "expected an object of axis names and values");
+        for (auto& [k, v] : j.items()) {
+            if (k != "Horizontal" && k != "Vertical") c.fail(field, "expected the axis Horizontal or Vertical, got '" + k + "'");
+            if (!v.is_number() || !(std::fabs(v.get<double>()) <= 1)) c.fail(field + "." + k, "expected a value from -1 to 1");
+            m[k] = v.get<float>();
+        }
+        return m;
+    };
+    if (a.contains("walk")) out.walk = axes(a["walk"], "access.walk");
+    if (a.contains("rest")) out.rest = axes(a["rest"], "access.rest");
+    if (a.contains("switch")) {
+        const json& sw = a["switch"];
+        if (!sw.is_array() || sw.empty() || sw.size() > 2) c.fail("access.switch", "expected one or two actions");
+        for (size_t i = 0; i < sw.size(); ++i) {
+            std::string f = "access.switch[" + std::to_string(i) + "]";
+            const json& aj = sw[i];
+            if (!aj.is_object()) c.fail(f, "expected an object");
+            checkKeys(aj, {"button", "axes", "seconds"}, c, f);
+            SceneAccess::Action act;
+            act.button = get<std::string>(aj, "button", "", c, f);
+            if (!act.button.empty() && act.button != "Jump" && act.button != "Fire1")
+                c.fail(f + ".button", "expected Jump or Fire1, got '" + act.button + "'");
+            if (aj.contains("axes")) act.axes = axes(aj["axes"], f + ".axes");
+            act.seconds = get<float>(aj, "seconds", act.seconds, c, f);
+            if (!(act.seconds > 0 && act.seconds <= 5)) c.fail(f + ".seconds", "expected seconds above 0, at most 5");
+            if (act.button.empty() && act.axes.empty()) c.fail(f, "expected a button or axes");
+            out.actions.push_back(act);
+        }
+    }
+    if (a.contains("leans")) {
+        const json& l = a["leans"];
+        if (!l.is_array() || l.empty()) c.fail("access.leans", "expected an array of [x, y] tilts");
+        for (size_t i = 0; i < l.size(); ++i) {
+            std::string f = "access.leans[" + std::to_string(i) + "]";
+            if (!l[i].is_array() || l[i].size() != 2 || !l[i][0].is_number() || !l[i][1].is_number())
+                c.fail(f, "expected [x, y] in g");
+            Vec2 v{l[i][0].get<float>(), l[i][1].get<float>()};
+            if (!(v.length() <= 1)) c.fail(f, "expected a tilt of at most 1 g");
+            out.leans.push_back(v);
+        }
+    }
+    out.shake = get<bool>(a, "shake", false, c, "access");
+    auto names = [&](const char* key, std::vector<std::string>& into) {
+        if (!a.contains(key)) return;
+        std::string f = std::string("access.") + key;
+        if (!a[key].is_array()) c.fail(f, "expected an array of object names");
+        for (auto& p : a[key]) {
+            if (!p.is_string()) c.fail(f, "expected an array of object names");
+            into.push_back(p.get<std::string>());
+        }
+    };
+    names("places", out.places);
+    names("items", out.items);
+    return out;
+}
+
 LoadedScene SceneLoader::load(const json& scene) {
     json full = expand(scene, 0);
     LoadedScene out;
+    if (scene.is_object() && scene.contains("access")) out.access = readAccess(scene["access"]);
     for (auto& oj : full["objects"]) readObject(oj, nullptr, false, out.objects);
     for (auto& tj : full["templates"]) readObject(tj, nullptr, true, out.templates);
     for (auto& p : pending_) fillBehaviours(*p.obj, *p.desc);
@@ -718,6 +785,14 @@ LoadedScene SceneLoader::load(const json& scene) {
     for (auto& o : out.objects)
         if (o->parent() && o->parent()->isTemplate)
             fail(o->sceneId, "parent", "a scene object cannot be a child of a template");
+    for (auto* list : {&out.access.places, &out.access.items})
+        for (auto& name : *list) {
+            bool there = std::any_of(out.objects.begin(), out.objects.end(),
+                                     [&](auto& o) { return o->name == name; });
+            if (!there)
+                fail("", list == &out.access.places ? "access.places" : "access.items",
+                     "no object named '" + name + "'");
+        }
     return out;
 }
 

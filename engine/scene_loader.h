@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/access.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 
@@ -19,6 +20,7 @@ class Engine;
 struct LoadedScene {
     std::vector<std::shared_ptr<GameObject>> objects;    // parents before children
     std::vector<std::shared_ptr<GameObject>> templates;
+    SceneAccess access;
 };
 
 // What the shared files of one scene may bring in, over all their `uses`: the game's own
@@ -42,6 +44,7 @@ private:
     void resolveLikes(nlohmann::json& file);
     void readObject(const nlohmann::json& j, GameObject* parent, bool isTemplate,
                     std::vector<std::shared_ptr<GameObject>>& out);
+    SceneAccess readAccess(const nlohmann::json& a) const;
     void readComponents(GameObject& o, const nlohmann::json& j);
     void readBehaviours(GameObject& o, const nlohmann::json& j, LoadContext& c);
     void fillBehaviours(GameObject& o, const nlohmann::json& j);

@@ -153,6 +153,15 @@ DrawList buildDrawList(const Engine& engine) {
     for (auto& p : particles) out.items.push_back(std::move(p));
     for (auto& u : uiOutside) out.items.push_back(std::move(u));
     for (auto& u : panels) out.items.push_back(std::move(u));
+    if (auto ring = engine.access().ring()) {
+        DrawItem d;
+        d.kind = DrawItem::Kind::Ring;
+        d.ui = true;
+        d.centre = ring->centre;
+        d.size = ring->size;
+        d.tint = {255, 214, 0, 255};
+        out.items.push_back(std::move(d));
+    }
     return out;
 }
 

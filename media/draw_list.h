@@ -13,7 +13,8 @@ struct DrawItem {
     // Shade: the whole canvas in `tint`, the dimmed backdrop behind a shown panel.
     // Darkness: the whole canvas in `tint` but for a disc of light of diameter `size.x`
     // around `centre`, whose outer part `fill` (0 to 1) fades into the dark.
-    enum class Kind { Picture, Particle, Text, Shade, Darkness };
+    // Ring: the access focus, an outline of `size` around `centre`, over everything.
+    enum class Kind { Picture, Particle, Text, Shade, Darkness, Ring };
     Kind kind = Kind::Picture;
     const GameObject* object = nullptr;
     bool ui = false;

@@ -231,6 +231,23 @@ void Renderer::knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float di
     SDL_RenderCopyF(r_, t, nullptr, &dst);
 }
 
+// The access focus: a thick yellow frame edged in dark blue, so it reads on any picture.
+void Renderer::ring(const DrawItem& d, const Viewport& vp) {
+    Vec2 c = toDevice(vp, d.centre);
+    auto frame = [&](float grow, float width, Color col) {
+        float w = (d.size.x + 2 * grow) * vp.scale, h = (d.size.y + 2 * grow) * vp.scale, t = width * vp.scale;
+        SDL_FRect sides[4] = {{c.x - w / 2, c.y - h / 2, w, t},
+                              {c.x - w / 2, c.y + h / 2 - t, w, t},
+                              {c.x - w / 2, c.y - h / 2, t, h},
+                              {c.x + w / 2 - t, c.y - h / 2, t, h}};
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, col.r, col.g, col.b, 255);
+        SDL_RenderFillRectsF(r_, sides, 4);
+    };
+    frame(4, 12, {20, 30, 90, 255});
+    frame(0, 6, d.tint);
+}
+
 void Renderer::tiltIndicator(const Viewport& vp, const Overlay& ov) {
     if (ov.tiltAlpha <= 0) return;
     auto alpha = std::uint8_t(std::clamp(ov.tiltAlpha, 0.f, 1.f) * 255);
@@ -395,6 +412,9 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
                 break;
             case DrawItem::Kind::Darkness:
                 darkness(d, vp);
+                break;
+            case DrawItem::Kind::Ring:
+                ring(d, vp);
                 break;
             case DrawItem::Kind::Picture: {
                 const GameObject* o = d.object;

@@ -57,6 +57,7 @@ class Renderer {
     void particle(const DrawItem& d, const Viewport& vp);
     void knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float dim);
     void tiltIndicator(const Viewport& vp, const Overlay& ov);
+    void ring(const DrawItem& d, const Viewport& vp);
     void darkness(const DrawItem& d, const Viewport& vp);
     SDL_Texture* light(float soft);
     float ease(std::uint64_t serial, float target, float dt, std::map<std::uint64_t, float>& m);

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1")
 web=$(realpath "$2")
 shift 2
-if [ $# -gt 0 ]; then scenarios=("$@"); else scenarios=("$root"/tests/scenarios/*.txt); fi
+if [ $# -gt 0 ]; then scenarios=("$@"); else scenarios=("$root"/tests/scenarios/*.txt "$root"/tests/scenarios/access/*.txt); fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
