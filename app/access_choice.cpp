@@ -29,6 +29,8 @@ void chooseAccess(Engine& e, AccessMode mode, float step) {
 
 void applyAccessChoice(Engine& e, const Options& opts) {
     AccessLayer& a = e.access();
+    a.setSpeed(float(opts.accessSpeed) / 100);
+    a.setTimerFactor(opts.accessTimers == "off" ? 0.f : opts.accessTimers == "normal" ? 1.f : 2.f);
     if (opts.accessKeys.size() == 2) {
         a.keys().switch1 = opts.accessKeys[0];
         a.keys().switch2 = opts.accessKeys[1];

@@ -30,6 +30,8 @@ const char* usage() {
                          and select); the choice is kept for the next start
   --access-step S        seconds the focus rests on each thing when scanning (0.5 to 5)
   --access-keys K1,K2    the keys of switch 1 and 2 (default space,return)
+  --access-speed P       the game's speed in the access modes: 50, 75 or 100 (per cent)
+  --access-timers T      the timers in the access modes: double (default), off or normal
   --fullscreen           start in full screen (F11 toggles)
   --mute                 start silent
   --help                 this text
@@ -106,6 +108,14 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             if (e.empty() && (!end || *end || !(f >= 0.5f && f <= 5.f)))
                 e = "--access-step expects seconds from 0.5 to 5, got '" + v + "'";
             if (e.empty()) o.accessStep = f;
+        } else if (a == "--access-speed") {
+            e = number(50, 100, n);
+            if (e.empty() && n != 50 && n != 75 && n != 100) e = "--access-speed expects 50, 75 or 100, got '" + std::to_string(n) + "'";
+            o.accessSpeed = int(n);
+        } else if (a == "--access-timers") {
+            e = value(o.accessTimers);
+            if (e.empty() && o.accessTimers != "double" && o.accessTimers != "off" && o.accessTimers != "normal")
+                e = "--access-timers expects double, off or normal, got '" + o.accessTimers + "'";
         } else if (a == "--access-keys") {
             std::string v;
             e = value(v);

@@ -26,6 +26,8 @@ struct Options {
     std::string access;               // "" : the stored choice, else touch
     std::optional<float> accessStep;  // seconds
     std::vector<std::string> accessKeys;  // switch 1, switch 2
+    int accessSpeed = 100;                // per cent
+    std::string accessTimers = "double";
     bool fullscreen = false;
     bool mute = false;
     bool help = false;

@@ -113,6 +113,13 @@ void Soak::dragAlong(Vec2 from, Vec2 to, int steps) {
 void Soak::oneEvent() {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); };
     auto chance = [&](float p) { return std::uniform_real_distribution<float>(0, 1)(rng_) < p; };
+    // Played by switches: mostly their presses, now and then a helper's finger or the rest.
+    if (engine_->access().on() && chance(0.6f)) {
+        const AccessKeys& k = engine_->access().keys();
+        raw_.keysHeld = {chance(0.7f) ? k.switch1 : k.switch2};
+        frames(1 + pick(chance(0.2f) ? 240 : 60));
+        return;
+    }
     int kind = pick(100);
     if (kind < 22) {  // a tap on something, or anywhere
         GameObject* o = chance(0.7f) ? something(false) : nullptr;
@@ -235,6 +242,20 @@ bool Soak::check(long event) {
              << ": the game logged an error: "
              << (back ? errs[errs.size() - back] : std::string("(no longer kept)")) << std::endl;
         return false;
+    }
+    // An item held up by the switches while it is gone or behind a panel: given a frame to
+    // let go, the layer must have.
+    auto stale = [&] {
+        const GameObject* item = engine_->access().liftedItem();
+        return item && (!item->activeInHierarchy() || engine_->heldBehindPanel(*item));
+    };
+    if (stale()) {
+        frames(1);
+        if (stale()) {
+            out_ << "soak: event " << event << " in scene " << engine_->activeSceneIndex() << ": '"
+                 << engine_->access().liftedItem()->name << "' left lifted" << std::endl;
+            return false;
+        }
     }
     std::size_t n = engine_->objects().size() + engine_->templates().size();
     if (n > kMaxObjects) {

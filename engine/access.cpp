@@ -55,6 +55,7 @@ void AccessLayer::sceneChanged(const SceneAccess& sa) {
     pending_.clear();
     lifted_ = nullptr;
     inHalf_ = -1;
+    halves_ = -1;
     finger_ = Finger::Up;
     action_ = -1;
     actionLeft_ = 0;
@@ -79,8 +80,18 @@ bool AccessLayer::panelShown() const {
     return false;
 }
 
+// Where a finger would touch it: the middle of its collider, which may stand off its
+// position (a soldier's head above the rock).
 Vec2 AccessLayer::screenOf(const GameObject& o) const {
-    return o.isUI ? o.position().xy() : e_.worldToScreen(o.position());
+    if (o.isUI) return o.position().xy();
+    Vec3 p = o.position();
+    if (o.collider) {
+        Vec3 sc = o.lossyScale();
+        Vec2 off{o.collider->shape.offset.x * sc.x, o.collider->shape.offset.y * sc.y};
+        float a = degToRad(o.rotation());
+        p = p + Vec3{off.x * std::cos(a) - off.y * std::sin(a), off.x * std::sin(a) + off.y * std::cos(a), 0};
+    }
+    return e_.worldToScreen(p);
 }
 
 Vec2 AccessLayer::sizeOf(const GameObject& o) const {
@@ -100,12 +111,12 @@ bool AccessLayer::onScreen(Vec2 at) const {
     return at.x >= 0 && at.y >= 0 && at.x <= s.x && at.y <= s.y;
 }
 
-void AccessLayer::addButtons(std::vector<Target>& out, bool panelsOnly) const {
+void AccessLayer::addButtons(std::vector<Target>& out) const {
     for (auto& o : e_.objects()) {
         if (o->destroyed || !o->isUI || !o->button || !o->button->interactable || !o->activeInHierarchy())
             continue;
         if (o->image && !o->image->virtualControl.empty()) continue;
-        if (panelsOnly == e_.heldBehindPanel(*o)) continue;
+        if (e_.heldBehindPanel(*o)) continue;  // a shown panel takes every touch
         Vec2 at = screenOf(*o);
         if (onScreen(at)) out.push_back({Kind::Button, o->ref(), at, sizeOf(*o)});
     }
@@ -139,7 +150,7 @@ void AccessLayer::addPlaces(std::vector<Target>& out) const {
 std::vector<AccessLayer::Target> AccessLayer::gather() {
     std::vector<Target> out;
     if (panelShown()) {
-        addButtons(out, true);
+        addButtons(out);
         return out;
     }
     if (lifted_.get()) {
@@ -171,11 +182,13 @@ std::vector<AccessLayer::Target> AccessLayer::gather() {
     out = drags;
     out.insert(out.end(), taps.begin(), taps.end());
     std::vector<Target> buttons;
-    addButtons(buttons, false);
+    addButtons(buttons);
     for (auto& b : buttons) b.half = b.at.x < e_.screenSize().x / 2 ? 0 : 1;
     out.insert(out.end(), buttons.begin(), buttons.end());
     // Many things to tap and nothing to carry: a half of the screen, then what is in it.
-    if (drags.empty() && out.size() >= size_t(kHalvesFrom)) {
+    // Decided once a scene, so the way to a thing stays the same as things are found.
+    if (halves_ < 0) halves_ = drags.empty() && out.size() >= size_t(kHalvesFrom) ? 1 : 0;
+    if (halves_ == 1) {
         bool left = false, right = false;
         for (auto& t : out) (t.half ? right : left) = true;
         if (inHalf_ >= 0) {
@@ -362,6 +375,8 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
                 Target t = targets_[std::min(index_, n - 1)];
                 choose(t);
                 busy = finger_ != Finger::Up && finger_ != Finger::Holding;
+                // What the choice opens (a half, the places) is scanned from now.
+                targets_ = gather();
             } else {
                 index_ = p == -1 ? (index_ + n - 1) % n : (index_ + 1) % n;
                 dwell_ = 0;

@@ -95,6 +95,7 @@ public:
     bool ready() const { return lock_ <= 0 && (finger_ == Finger::Up || finger_ == Finger::Holding); }
     // An item held up, waiting for its place.
     bool lifted() const { return lifted_.get() != nullptr; }
+    const GameObject* liftedItem() const { return lifted_.get(); }
 
 private:
     enum class Kind { Button, Tap, Drag, Place, PutBack, Half };
@@ -107,7 +108,7 @@ private:
     enum class Finger { Up, Tap, Holding, Moving, Release };
 
     std::vector<Target> gather();
-    void addButtons(std::vector<Target>& out, bool panelsOnly) const;
+    void addButtons(std::vector<Target>& out) const;
     void addPlaces(std::vector<Target>& out) const;
     bool panelShown() const;
     Vec2 screenOf(const GameObject& o) const;
@@ -134,6 +135,7 @@ private:
     std::vector<int> pending_;  // switches pressed since the last frame
     std::set<std::string> keysBefore_;
     int inHalf_ = -1;
+    int halves_ = -1;  // the scene is scanned by halves: -1 not known yet
     ObjRef lifted_;
     Vec2 liftedAt_;
 

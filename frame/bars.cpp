@@ -74,7 +74,9 @@ void linearTimerScript::sceneStart() {
 
 void linearTimerScript::frameTick() {
     if (timeLeft > 0) {
-        timeLeft -= deltaTime();
+        // Played by keys or switches, the time runs slower (or not at all), as chosen.
+        float slower = engine().access().timerFactor();
+        if (slower > 0) timeLeft -= deltaTime() / slower;
         timeBar->setFill(timeLeft / maxTime);
     } else {
         // Asked again every frame; the controller treats the repeats as one.
