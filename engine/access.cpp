@@ -61,6 +61,7 @@ void AccessLayer::sceneChanged(const SceneAccess& sa) {
     actionLeft_ = 0;
     leaning_ = false;
     lean_ = 0;
+    keyLean_ = {};
     shakeLeft_ = 0;
     lock_ = 0;
     restartScan();
@@ -334,7 +335,6 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
         if (went(keys_.next) || went(keys_.down)) pending_.push_back(3);
         if (went(keys_.previous) || went(keys_.up)) pending_.push_back(-1);
     }
-    keysBefore_ = device.keysHeld;
     // The switches' keys are the layer's: Space and Enter neither jump nor fire of themselves.
     for (auto* k : {&keys_.switch1, &keys_.switch2, &keys_.next, &keys_.previous, &keys_.up, &keys_.down})
         out.keysHeld.erase(*k);
@@ -385,10 +385,24 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
         if (mode_ == AccessMode::OneSwitch) scan(dt, targets_.size());
     } else {
         targets_.clear();
+        // Keys mode: an arrow tips the device its way and it stays so (no key need be held);
+        // down ducks where a second action does.
+        if (mode_ == AccessMode::Keys) {
+            Vec2 k{float(int(went(keys_.next)) - int(went(keys_.previous))),
+                   float(int(went(keys_.up)) - int(went(keys_.down)))};
+            if (tilted && k != Vec2{}) keyLean_ = k.normalized() * kKeyLean;
+            if (steered && went(keys_.down) && scene_.actions.size() > 1 && accept()) {
+                action_ = 1;
+                actionLeft_ = scene_.actions[1].seconds;
+            }
+        }
         for (int p : presses) {
             if (!accept()) continue;
             if (steered) steerPress(p);
-            if (tilted) tiltPress();
+            if (tilted && mode_ == AccessMode::Keys && !scene_.shake)
+                keyLean_ = {};  // Space levels it
+            else if (tilted)
+                tiltPress();
         }
     }
 
@@ -413,11 +427,7 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
     if (tilted && !panel) {
         Vec2 lean;
         if (leaning_ && !scene_.leans.empty()) lean = scene_.leans[lean_ % scene_.leans.size()];
-        if (mode_ == AccessMode::Keys) {
-            Vec2 k{float(int(held(keys_.next)) - int(held(keys_.previous))),
-                   float(int(held(keys_.up)) - int(held(keys_.down)))};
-            if (k != Vec2{}) lean = k.normalized() * kKeyLean;
-        }
+        if (mode_ == AccessMode::Keys) lean = keyLean_;
         float z2 = std::max(0.f, 1 - lean.x * lean.x - lean.y * lean.y);
         out.acceleration = {lean.x, lean.y, -std::sqrt(z2)};
         if (shakeLeft_ > 0) {
@@ -426,6 +436,7 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
             out.acceleration = {odd ? -3.f : 3.f, odd ? 2.f : -2.f, -1.f};
         }
     }
+    keysBefore_ = device.keysHeld;
     makeFinger(out, dt);
     return out;
 }

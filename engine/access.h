@@ -149,6 +149,7 @@ private:
     int action_ = -1;
     size_t lean_ = 0;
     bool leaning_ = false;
+    Vec2 keyLean_;  // keys mode: the way the last arrow tipped it, kept until told otherwise
     float shakeLeft_ = 0;
     int shakeStep_ = 0;
 };
