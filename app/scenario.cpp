@@ -606,9 +606,10 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         r.frame();
     }},
     {"access", "MODE [step S] [speed P] [timers T]", Scene::Free,
-     "play by keys or switches: MODE touch, keys, one-switch or two-switch; S the\n"
-     "scan step in seconds (0.5 to 5, default 1.5); P the game speed, 50, 75 or 100\n"
-     "(per cent); T the timers: double (the default), off or normal",
+     "play by keys or switches: MODE touch, keys, one-switch or two-\n"
+     "switch; S the scan step in seconds (0.5 to 5, default 1.5); P the game\n"
+     "speed, 50, 75 or 100 (per cent); T the timers: double (the default), off\n"
+     "or normal",
      [](ScenarioRunner& r, const Line& l) {
         const auto& t = l.t;
         auto mode = accessModeNamed(t[1]);
@@ -636,9 +637,9 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         a.setMode(*mode);
     }},
     {"await focus", "OBJ [S]", Scene::Loaded,
-     "run frames until the access focus is on OBJ (left, right, back too) and a press\n"
-     "would be taken, at most S\n"
-     "seconds (default 60), and print how many it took: a draft for writing 'frames N'",
+     "run frames until the access focus is on OBJ (left, right, back too) and a\n"
+     "press would be taken, at most S seconds (default 60), and print how many it\n"
+     "took: a draft for writing 'frames N'",
      [](ScenarioRunner& r, const Line& l) {
         float limit = 60;
         if (l.t.size() > 3 && (!parseFloat(l.t[3], limit) || limit <= 0 || limit > 3600))
