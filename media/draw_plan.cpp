@@ -90,6 +90,13 @@ Extent extentOf(const DrawItem& d, Vec2 canvas) {
             float s = d.variant == 0 ? d.size.x * 1.6f : d.size.x;  // twinkles are drawn larger
             return {around(d.centre, {s / 2, s / 2}), 1};
         }
+        case DrawItem::Kind::Ring: {
+            // Only its frame is painted: 12 pixels wide round a box 4 larger each side.
+            Vec2 outer = d.size + Vec2{8, 8};
+            float frame = std::max(0.f, 24 * (outer.x + outer.y) - 4 * 144);
+            float box = std::max(1.f, outer.x * outer.y);
+            return {around(d.centre, outer * 0.5f), std::min(1.f, frame / box)};
+        }
         case DrawItem::Kind::Picture:
             break;
     }
