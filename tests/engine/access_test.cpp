@@ -2,6 +2,7 @@
 // all through the engine's real input and pointer routing.
 #include <gtest/gtest.h>
 
+#include "engine/access_choice.h"
 #include "engine/engine.h"
 
 namespace sp::test {
@@ -272,6 +273,26 @@ TEST_F(AccessTest, BadAccessBlockIsOneLineNamingFileAndField) {
         EXPECT_EQ(e.rfind(c.says, 0), 0u) << c.block << " gave: " << e;
         EXPECT_EQ(e.find('\n'), std::string::npos);
     }
+}
+
+TEST_F(AccessTest, TheChoiceIsStoredAndABadStoredOneIsSaidAndLeftAsItIs) {
+    chooseAccess(*engine, AccessMode::TwoSwitch, 3);
+    EXPECT_EQ(engine->prefs().getSetting("access"), "two-switch");
+    EXPECT_EQ(engine->prefs().getSetting("access-step"), "3");
+    engine->access().setMode(AccessMode::Touch);
+    engine->access().setStep(1);
+    restoreAccessChoice(*engine);
+    EXPECT_EQ(engine->access().mode(), AccessMode::TwoSwitch);
+    EXPECT_EQ(engine->access().step(), 3.f);
+
+    engine->prefs().setSetting("access", "wings");
+    engine->prefs().setSetting("access-step", "9");
+    int before = engine->console().errorCount();
+    restoreAccessChoice(*engine);
+    EXPECT_EQ(engine->access().mode(), AccessMode::Touch);
+    EXPECT_EQ(engine->access().step(), AccessLayer::kDefaultStep);
+    EXPECT_EQ(engine->console().errorCount() - before, 2);
+    EXPECT_EQ(engine->prefs().getSetting("access"), "wings") << "left as it was";
 }
 
 }  // namespace
