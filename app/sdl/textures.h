@@ -74,8 +74,9 @@ class Textures {
         ++frame_;
     }
     std::size_t pictureBytes() const { return bytes_; }
-    // What a tablet can spare: the busiest scene's pictures and the home map's beside them.
-    std::size_t memoryBudget = std::size_t(40) << 20;
+    // What a tablet can spare beside the scene shown: about the home map's pictures, so
+    // going back to it reads nothing; the rest come back from the picture cache on disk.
+    std::size_t memoryBudget = std::size_t(16) << 20;
     bool exact = false;  // build at exactly the size asked (reproducible screenshots)
     int built() const { return built_; }
 
