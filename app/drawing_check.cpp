@@ -47,6 +47,7 @@ void DrawingCheck::afterFrame(const std::string& where) {
         overlapping_.clear();
         clearShown_ = false;
         overdrawn_ = false;
+        still_ = {};
     }
     ++sceneFrame_;
     std::string scene = engine_.sceneFile();
@@ -62,9 +63,8 @@ void DrawingCheck::afterFrame(const std::string& where) {
         std::pair key{pic.object ? pic.object->serial : 0, ctl.object ? ctl.object->serial : 0};
         if (now.count(key)) continue;
         auto was = overlapping_.find(key);
-        Began& b = now[key] = was == overlapping_.end()
-                                  ? Began{sceneFrame_, engine_.realTime(), false}
-                                  : was->second;
+        Began& b = now[key] =
+            was == overlapping_.end() ? Began{sceneFrame_, engine_.realTime(), false} : was->second;
         if (b.told || engine_.realTime() - b.time < kLasting - 1e-6) continue;
         b.told = true;
         ++faults_;
@@ -73,18 +73,28 @@ void DrawingCheck::afterFrame(const std::string& where) {
     }
     overlapping_ = std::move(now);
 
-    // What the window's renderer paints for this list, at the canvas's own size.
-    double overdraw = front::planDrawing(list, canvas, [this](const std::string& p) {
-                          return opaque_(p);
-                      }).overdraw();
-    if (overdraw > kMostOverdraw && !overdrawn_) {
-        ++faults_;
-        char figure[32];
-        std::snprintf(figure, sizeof figure, "%.2f", overdraw);
-        out_ << at << "the frame paints " << figure << " times the window's area (at most "
-             << kMostOverdraw << ")" << std::endl;
+    // What the window's renderer paints for this list, at the canvas's own size, the scene
+    // under a shown panel kept as one picture as the window keeps it.
+    auto opacity = [this](const std::string& p) { return opaque_(p); };
+    const front::DrawPlan plan = front::planDrawing(list, canvas, opacity);
+    const auto use = still_.next(list, plan.panel);
+    const front::DrawPlan under =
+        use == front::StillUnderPanel::Use::Make
+            ? front::planDrawing(front::underPanel(list, plan.panel), canvas, opacity)
+            : front::DrawPlan{};
+    const double overdraw = front::paintedArea(plan, under, use) / plan.canvasArea;
+    // The frame that makes the kept picture is a one-off, passed by: a scene moving under its
+    // panel is painted whole after it, and those frames count.
+    if (use != front::StillUnderPanel::Use::Make) {
+        if (overdraw > kMostOverdraw && !overdrawn_) {
+            ++faults_;
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%.2f", overdraw);
+            out_ << at << "the frame paints " << figure << " times the window's area (at most "
+                 << kMostOverdraw << ")" << std::endl;
+        }
+        overdrawn_ = overdraw > kMostOverdraw;
     }
-    overdrawn_ = overdraw > kMostOverdraw;
 
     bool shown = false;
     if (cam) {

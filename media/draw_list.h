@@ -30,6 +30,7 @@ struct DrawItem {
     float textSize = 0;  // canvas pixels
     float wrap = 0;      // canvas pixels; 0 leaves lines as written
     int variant = 0;     // particles: which of the looks, the same for one particle all its life
+    bool operator==(const DrawItem&) const = default;
 };
 
 struct DrawList {

@@ -149,6 +149,9 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
     plan.only.assign(n, {});
     plan.hole.assign(n, {});
     plan.parts.assign(n, {});
+    plan.panel = n;
+    for (std::size_t k = 0; k < n && plan.panel == n; ++k)
+        if (list.items[k].kind == DrawItem::Kind::Shade && list.items[k].ui) plan.panel = k;
     const Rect view{0, 0, canvas.x, canvas.y};
     plan.canvasArea = std::max(1.0, double(view.area()));
     const float px = 1 / std::max(1e-3f, devicePerCanvas);
@@ -260,6 +263,7 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
             area -= plan.hole[k].area();
         }
         plan.drawnArea += area;
+        if (k <= plan.panel) plan.underPanel += area;
 
         if (d.kind != DrawItem::Kind::Picture || !asItem || d.tint.a != 255) continue;
         // Turned or mirrored copies go another way through the renderer: only upright ones
@@ -285,8 +289,69 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
         Rect inner{view.l + plan.edge, view.t + plan.edge, view.r - plan.edge, view.b - plan.edge};
         if (hides(hider, inner)) plan.clear = false;
     }
-    plan.drawnArea += plan.clear ? plan.canvasArea : 2.0 * plan.edge * (view.r + view.b);
+    const double cleared = plan.clear ? plan.canvasArea : 2.0 * plan.edge * (view.r + view.b);
+    plan.drawnArea += cleared;
+    plan.underPanel += cleared;
     return plan;
+}
+
+StillUnderPanel::Use StillUnderPanel::next(const DrawList& list, std::size_t panel,
+                                           const std::vector<double>& extra) {
+    if (panel >= list.items.size()) {
+        last_.clear();
+        extra_.clear();
+        kept_ = false;
+        was_ = Was::NoPanel;
+        return Use::Paint;
+    }
+    auto under = list.items.begin() + std::ptrdiff_t(panel + 1);
+    const bool same = extra == extra_ && list.background == background_ &&
+                      std::equal(list.items.begin(), under, last_.begin(), last_.end());
+    Use use = Use::Paint;
+    if (same) {
+        use = kept_ ? Use::Copy : Use::Make;
+    } else {
+        last_.assign(list.items.begin(), under);
+        extra_ = extra;
+        background_ = list.background;
+        // A panel just shown, or a change after the scene stood still: made at once, and once
+        // more for the scene's own first steps. A scene changing on after that moves: painted
+        // until it stands.
+        if (was_ == Was::NoPanel || was_ == Was::Copied || (was_ == Was::Made && madeAgain_ == 0))
+            use = Use::Make;
+    }
+    madeAgain_ = use == Use::Make && was_ == Was::Made ? 1 : 0;
+    kept_ = use != Use::Paint;
+    was_ = use == Use::Paint ? Was::Painted : use == Use::Make ? Was::Made : Was::Copied;
+    return use;
+}
+
+void StillUnderPanel::spoil() {
+    last_.clear();
+    kept_ = false;
+    was_ = Was::Painted;
+}
+
+DrawList underPanel(const DrawList& list, std::size_t panel) {
+    DrawList under;
+    under.background = list.background;
+    auto end = list.items.begin() + std::ptrdiff_t(std::min(panel + 1, list.items.size()));
+    under.items.assign(list.items.begin(), end);
+    return under;
+}
+
+double paintedArea(const DrawPlan& whole, const DrawPlan& under, StillUnderPanel::Use use) {
+    // The panel over the kept picture, and the copy of it, which fills the canvas.
+    const double panel = whole.drawnArea - whole.underPanel + whole.canvasArea;
+    switch (use) {
+        case StillUnderPanel::Use::Paint:
+            break;
+        case StillUnderPanel::Use::Make:
+            return under.drawnArea + panel;
+        case StillUnderPanel::Use::Copy:
+            return panel;
+    }
+    return whole.drawnArea;
 }
 
 }  // namespace sp::front

@@ -39,6 +39,10 @@ struct DrawPlan {
     // two device pixels from each other; empty: all of it. Around them it is clear.
     std::vector<std::vector<CanvasRect>> parts;
     double drawnArea = 0;  // canvas pixels filled, the clear included
+    // The first shown panel's shade (the item count when none), and what the items up to it,
+    // the clear included, fill: the part a still scene under the panel keeps as one picture.
+    std::size_t panel = 0;
+    double underPanel = 0;
     double canvasArea = 1;
     // The drawn area over the canvas's: 1 is every pixel painted once.
     double overdraw() const { return drawnArea / canvasArea; }
@@ -75,6 +79,42 @@ enum class Raster { PixelCentres, Rounded };
 // `devicePerCanvas`: device pixels to a canvas pixel, the window's scale.
 DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity,
                      float devicePerCanvas = 1, Raster raster = Raster::PixelCentres);
+
+// The scene under a shown panel, up to and including the panel's shade, is kept as one
+// picture while it stays the same: a frame then copies that picture and paints the panel on
+// it. It is made when the panel shows and when the scene under it changes after standing
+// still, at most twice in a row; a scene changing on is painted as before until it has stood
+// still a frame, so one moving under its panel is not made again every frame. The kept picture is
+// painted as if nothing were over it (`underPanel`), so the panel may move on it.
+class StillUnderPanel {
+  public:
+    enum class Use {
+        Paint,  // no panel, or the scene under it changed: everything is painted
+        Make,   // the scene under the panel is made into the kept picture, then copied
+        Copy,   // the kept picture is copied, the panel painted over it
+    };
+    // `extra`: what else the picture depends on (the window's size, the front end's own
+    // touches under the panel).
+    Use next(const DrawList& list, std::size_t panel, const std::vector<double>& extra = {});
+    // The kept picture could not be made, or will not be right: paint until the scene stands.
+    void spoil();
+
+  private:
+    enum class Was { NoPanel, Painted, Made, Copied };  // the last frame
+    std::vector<DrawItem> last_;
+    std::vector<double> extra_;
+    Color background_;
+    bool kept_ = false;
+    Was was_ = Was::NoPanel;
+    int madeAgain_ = 0;  // the last frame was made right after one made before it
+};
+
+// The items under the first panel, up to and including its shade, alone: what the kept
+// picture holds.
+DrawList underPanel(const DrawList& list, std::size_t panel);
+
+// Canvas pixels a frame fills, painted as `use` says; `under` plans underPanel(list) for Make.
+double paintedArea(const DrawPlan& whole, const DrawPlan& under, StillUnderPanel::Use use);
 
 // Pictures of these kinds are drawn bigger or fainter than their item while pressed or
 // unusable (buttons, on-screen controls): they neither hide others nor are copied.

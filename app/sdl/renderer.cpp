@@ -139,6 +139,7 @@ Renderer::Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t), opaque_(t.cat
 
 Renderer::~Renderer() {
     for (auto& [soft, t] : lights_) SDL_DestroyTexture(t);
+    if (kept_) SDL_DestroyTexture(kept_);
 }
 
 // A white disc of light on a clear square, opaque at its rim: tinted with the darkness's
@@ -358,15 +359,103 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
     still_ = true;
     SDL_Rect area{int(vp.ox), int(vp.oy), int(std::lround(vp.logical.x * vp.scale)),
                   int(std::lround(vp.logical.y * vp.scale))};
-    const DrawPlan plan = planDrawing(
-        list, vp.logical, [this](const std::string& p) { return opaque_(p); }, vp.scale,
-        raster_);
-    background(list, vp, area, plan.clear, plan.edge);
-    SDL_RenderSetClipRect(r_, &area);
+    auto opacity = [this](const std::string& p) { return opaque_(p); };
+    const DrawPlan plan = planDrawing(list, vp.logical, opacity, vp.scale, raster_);
+    // The kept picture holds the spirit level and the presses of what is under the panel too.
+    const std::vector<double> extra{double(vp.outW),
+                                    double(vp.outH),
+                                    vp.scale,
+                                    vp.ox,
+                                    vp.oy,
+                                    ov.tiltAlpha,
+                                    ov.acceleration.x,
+                                    ov.acceleration.y,
+                                    ov.shaking ? 1. : 0.,
+                                    ov.tiltAt ? 1. : 0.,
+                                    ov.tiltAt ? ov.tiltAt->x : 0.,
+                                    ov.tiltAt ? ov.tiltAt->y : 0.,
+                                    ov.tiltSide,
+                                    double(ov.pressedButton),
+                                    double(ov.hoverButton)};
+    StillUnderPanel::Use use = underPanel_.next(list, plan.panel, extra);
+    if (use == StillUnderPanel::Use::Make && !keep(vp)) {
+        underPanel_.spoil();
+        use = StillUnderPanel::Use::Paint;
+    }
 
-    std::map<std::uint64_t, float> press, hover;
-    bool levelDrawn = false;
-    for (std::size_t i = 0; i < list.items.size(); ++i) {
+    Frame f{list, vp, ov, dt, area, {}, {}, false};
+    switch (use) {
+        case StillUnderPanel::Use::Paint:
+            background(list, vp, area, plan.clear, plan.edge);
+            SDL_RenderSetClipRect(r_, &area);
+            items(f, plan, 0, list.items.size());
+            break;
+        case StillUnderPanel::Use::Make: {
+            // Painted as if nothing were over it, so the panel may move on it.
+            const DrawList under = underPanel(list, plan.panel);
+            const DrawPlan alone = planDrawing(under, vp.logical, opacity, vp.scale, raster_);
+            SDL_SetRenderTarget(r_, kept_);
+            background(list, vp, area, alone.clear, alone.edge);
+            SDL_RenderSetClipRect(r_, &area);
+            items(f, alone, 0, under.items.size());
+            SDL_RenderSetClipRect(r_, nullptr);
+            SDL_SetRenderTarget(r_, nullptr);
+            // A press still easing would change it in the next frame.
+            if (!still_) underPanel_.spoil();
+            [[fallthrough]];
+        }
+        case StillUnderPanel::Use::Copy:
+            if (use == StillUnderPanel::Use::Copy) {
+                // What is under the panel keeps its presses as they were when it was kept.
+                for (std::size_t i = 0; i <= plan.panel; ++i)
+                    if (const GameObject* o = list.items[i].object) {
+                        if (auto p = press_.find(o->serial); p != press_.end())
+                            f.press[o->serial] = p->second;
+                        if (auto h = hover_.find(o->serial); h != hover_.end())
+                            f.hover[o->serial] = h->second;
+                    }
+                f.levelDrawn = true;
+            }
+            SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(r_, kept_, nullptr, nullptr);
+            SDL_RenderSetClipRect(r_, &area);
+            items(f, plan, plan.panel + 1, list.items.size());
+            break;
+    }
+    // Only what is on screen now keeps its animation state.
+    press_ = std::move(f.press);
+    hover_ = std::move(f.hover);
+    if (!f.levelDrawn) tiltIndicator(vp, ov);
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
+bool Renderer::keep(const Viewport& vp) {
+    if (kept_ && keptW_ == vp.outW && keptH_ == vp.outH) return true;
+    if (kept_) SDL_DestroyTexture(kept_);
+    // The window's own format, so the kept pixels blend as the window's would.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* w = SDL_RenderGetWindow(r_)) {
+        Uint32 own = SDL_GetWindowPixelFormat(w);
+        if (own != SDL_PIXELFORMAT_UNKNOWN) format = own;
+    }
+    kept_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, vp.outW, vp.outH);
+    if (!kept_)
+        kept_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, vp.outW,
+                                  vp.outH);
+    keptW_ = vp.outW, keptH_ = vp.outH;
+    return kept_ != nullptr;
+}
+
+void Renderer::items(Frame& f, const DrawPlan& plan, std::size_t from, std::size_t to) {
+    const DrawList& list = f.list;
+    const Viewport& vp = f.vp;
+    const Overlay& ov = f.ov;
+    const float dt = f.dt;
+    const SDL_Rect& area = f.area;
+    auto& press = f.press;
+    auto& hover = f.hover;
+    bool& levelDrawn = f.levelDrawn;
+    for (std::size_t i = from; i < to; ++i) {
         const DrawItem& d = list.items[i];
         // A shown panel comes over the spirit level too: its shade is where panels begin.
         if (d.kind == DrawItem::Kind::Shade && d.ui && !levelDrawn) {
@@ -453,11 +542,6 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
             }
         }
     }
-    // Only what is on screen now keeps its animation state.
-    press_ = std::move(press);
-    hover_ = std::move(hover);
-    if (!levelDrawn) tiltIndicator(vp, ov);
-    SDL_RenderSetClipRect(r_, nullptr);
 }
 
 }  // namespace sp::front

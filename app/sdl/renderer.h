@@ -49,6 +49,19 @@ class Renderer {
     bool still() const { return still_; }
 
   private:
+    // One frame's painting, as items() goes through its list.
+    struct Frame {
+        const DrawList& list;
+        const Viewport& vp;
+        const Overlay& ov;
+        float dt;
+        SDL_Rect area;
+        std::map<std::uint64_t, float> press, hover;
+        bool levelDrawn = false;
+    };
+    void items(Frame& f, const DrawPlan& plan, std::size_t from, std::size_t to);
+    // The kept picture of the scene under a panel, the output's size; false if none.
+    bool keep(const Viewport& vp);
     void picture(const DrawItem& d, const Viewport& vp, float scale, float dim, bool copy = false);
     void shade(const DrawItem& d, const Viewport& vp, const CanvasRect& hole);
     void background(const DrawList& list, const Viewport& vp, const SDL_Rect& area, bool clear,
@@ -67,7 +80,10 @@ class Renderer {
     OpaquePictures opaque_;
     Raster raster_ = Raster::PixelCentres;
     std::map<std::uint64_t, float> press_, hover_;
-    std::map<int, SDL_Texture*> lights_;  // discs of light by softness, in 64ths
+    std::map<int, SDL_Texture*> lights_;
+    StillUnderPanel underPanel_;
+    SDL_Texture* kept_ = nullptr;
+    int keptW_ = 0, keptH_ = 0;  // discs of light by softness, in 64ths
     float time_ = 0;
     bool still_ = true;
 };

@@ -240,5 +240,95 @@ TEST(DrawPlan, ShadesParticlesAndBarsCountWhatTheyPaint) {
     EXPECT_NEAR(p.overdraw(), (2 * canvas + 16.0 * 16 + 100.0 * 40) / canvas, 1e-6);
 }
 
+DrawItem panelShade() {
+    DrawItem shade;
+    shade.kind = DrawItem::Kind::Shade;
+    shade.ui = true;
+    shade.centre = kCanvas * 0.5f;
+    shade.size = kCanvas;
+    shade.tint = Color{10, 14, 40, 120};
+    return shade;
+}
+
+TEST(StillUnderPanel, TheSceneUnderAPanelIsKeptWhileItStandsStill) {
+    using Use = front::StillUnderPanel::Use;
+    const DrawItem sky = picture("sky", {640, 360}, {1280, 720});
+    const DrawItem card = picture("wall", {640, 360}, {400, 300});
+    auto tree = [](float x) { return picture("tree", {x, 300}, {100, 100}); };
+    auto frame = [&](std::vector<DrawItem> items) {
+        DrawList l;
+        l.items = std::move(items);
+        return l;
+    };
+    struct Step {
+        const char* what;
+        DrawList list;
+        std::vector<double> extra;
+        Use use;
+    };
+    DrawList blue = frame({sky, tree(300), panelShade(), card});
+    blue.background = Color{0, 0, 255, 255};
+    DrawItem cardLower = card;
+    cardLower.centre.y += 40;
+    const Step steps[] = {
+        {"no panel", frame({sky, tree(300)}), {}, Use::Paint},
+        {"the panel shows", frame({sky, tree(300), panelShade(), card}), {}, Use::Make},
+        {"nothing changed", frame({sky, tree(300), panelShade(), card}), {}, Use::Copy},
+        {"only the card moved", frame({sky, tree(300), panelShade(), cardLower}), {}, Use::Copy},
+        {"the tree moved once", frame({sky, tree(310), panelShade(), card}), {}, Use::Make},
+        {"and again: made once more", frame({sky, tree(320), panelShade(), card}), {}, Use::Make},
+        {"and on: it moves", frame({sky, tree(330), panelShade(), card}), {}, Use::Paint},
+        {"still moving", frame({sky, tree(340), panelShade(), card}), {}, Use::Paint},
+        {"stood still a frame", frame({sky, tree(340), panelShade(), card}), {}, Use::Make},
+        {"kept again", frame({sky, tree(340), panelShade(), card}), {}, Use::Copy},
+        {"the window changed", frame({sky, tree(340), panelShade(), card}), {2}, Use::Make},
+        {"the background changed", blue, {2}, Use::Make},
+        {"the panel went", frame({sky, tree(340)}), {2}, Use::Paint},
+        {"and came back", frame({sky, tree(340), panelShade(), card}), {2}, Use::Make},
+    };
+    front::StillUnderPanel still;
+    for (const Step& s : steps) {
+        auto p = front::planDrawing(s.list, kCanvas, opaque);
+        EXPECT_EQ(still.next(s.list, p.panel, s.extra), s.use) << s.what;
+    }
+    // A kept picture that turned out wrong is not copied: painted until the scene stands.
+    still.spoil();
+    DrawList l = frame({sky, tree(340), panelShade(), card});
+    EXPECT_EQ(still.next(l, 2), Use::Paint);
+    EXPECT_EQ(still.next(l, 2), Use::Make);
+    EXPECT_EQ(still.next(l, 2), Use::Copy);
+}
+
+TEST(StillUnderPanel, AKeptSceneCostsOneCopyAndThePanel) {
+    using Use = front::StillUnderPanel::Use;
+    const double canvas = 1280.0 * 720;
+    DrawItem tree = picture("tree", {300, 300}, {200, 200});
+    DrawItem card = picture("wall", {640, 360}, {400, 300});
+    DrawItem button = picture("tree", {640, 360}, {100, 100});
+    button.ui = true;
+    DrawList l;
+    // Two see-through layers all over, a tree, the panel's shade, its opaque card and a
+    // button on it.
+    DrawItem clouds = picture("tree", {640, 360}, {1280, 720});
+    l.items = {clouds, clouds, tree, panelShade(), card, button};
+    auto whole = front::planDrawing(l, kCanvas, opaque, 1, Raster::PixelCentres);
+    EXPECT_EQ(whole.panel, 3u);
+    auto under = front::planDrawing(front::underPanel(l, whole.panel), kCanvas, opaque, 1,
+                                    Raster::PixelCentres);
+    ASSERT_EQ(under.panel, 3u);
+    ASSERT_EQ(front::underPanel(l, whole.panel).items.size(), 4u);
+    const double panel = 400.0 * 300 + 100.0 * 100;
+    // The clear, two layers, the tree, the shade but for the card, the card and the button.
+    EXPECT_NEAR(front::paintedArea(whole, under, Use::Paint),
+                4 * canvas + 200.0 * 200 - whole.hole[3].area() + panel, 1);
+    EXPECT_NEAR(front::paintedArea(whole, under, Use::Copy), canvas + panel, 1);
+    // The kept picture has the shade whole, as the card may move on it.
+    EXPECT_NEAR(front::paintedArea(whole, under, Use::Make),
+                4 * canvas + 200.0 * 200 + canvas + panel, 1);
+    // No panel: nothing is kept.
+    l.items = {clouds, tree};
+    EXPECT_EQ(front::planDrawing(l, kCanvas, opaque).panel, 2u);
+}
+
 }  // namespace
 }  // namespace sp::test
