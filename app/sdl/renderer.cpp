@@ -361,8 +361,10 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
                   int(std::lround(vp.logical.y * vp.scale))};
     auto opacity = [this](const std::string& p) { return opaque_(p); };
     const DrawPlan plan = planDrawing(list, vp.logical, opacity, vp.scale, raster_);
-    // The kept picture holds the spirit level and the presses of what is under the panel too.
-    const std::vector<double> extra{double(vp.outW),
+    // The kept picture holds the spirit level and the presses of what is under the panel too,
+    // and pictures that may stand in for others still being built.
+    const std::vector<double> extra{double(tex_.built()),
+                                    double(vp.outW),
                                     double(vp.outH),
                                     vp.scale,
                                     vp.ox,
