@@ -24,6 +24,7 @@ const Linked kLinked[] = {
     SP_LINKED("SDL2_image", IMG_Load),      SP_LINKED("SDL2_image", IMG_SavePNG),
     SP_LINKED("SDL2_mixer", Mix_OpenAudio), SP_LINKED("SDL2_mixer", Mix_CloseAudio),
     SP_LINKED("SDL2_mixer", Mix_QuerySpec), SP_LINKED("SDL2_mixer", Mix_HookMusic),
+    SP_LINKED("SDL2_mixer", Mix_LoadWAV_RW), SP_LINKED("SDL2_mixer", Mix_FreeChunk),
 };
 #undef SP_LINKED
 

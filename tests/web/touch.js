@@ -176,6 +176,11 @@ async function main() {
     const b = places.ball;
     check(changedIn(flat, tilted, b.x - 30, 0, b.x + 30, b.y - 40) > 0.03, 'the ball did not roll up the screen');
 
+    step = 'sound';
+    // A page that cannot open its sound plays on silently; here that is a fault.
+    const silent = page.lines.find((l) => l.text.startsWith('no audio device'));
+    check(!silent, silent ? silent.text : '');
+
     step = 'no console error';
     const errors = page.errors();
     check(errors.length === 0, `console errors:\n    ${errors.map((e) => `[${e.kind}] ${e.text}`).join('\n    ')}`);
