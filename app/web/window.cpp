@@ -151,7 +151,8 @@ int PageGame::open() {
         std::fprintf(stderr, "starpath: %s\n", m.c_str());
         return 2;
     }
-    if (!engine_->loadScene(opts_.scene).empty()) return 1;
+    // The language comes first: from the address, the store or the browser, else the picker.
+    if (!engine_->loadScene(startSceneOf(opts_, *engine_)).empty()) return 1;
     auto sayError = [this](const std::string& l) { say(l); };
     fonts_ = std::make_unique<Fonts>(sayError);
 
