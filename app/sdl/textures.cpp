@@ -183,7 +183,7 @@ void onAllCores(std::size_t n, const Fn& fn) {
 
 }  // namespace
 
-std::vector<Textures::Drawn> Textures::drawAll(const AssetCatalog& catalog, Fonts& fonts,
+std::vector<Textures::Drawn> Textures::drawAll(const Describe& describe, Fonts& fonts,
                                                PictureCache* cache, const std::vector<Want>& wants,
                                                const Skip& skip) {
     struct Job {
@@ -193,7 +193,7 @@ std::vector<Textures::Drawn> Textures::drawAll(const AssetCatalog& catalog, Font
     std::vector<Job> jobs;
     std::set<std::tuple<std::string, int, int>> queued;
     for (const Want& want : wants) {
-        const nlohmann::json* desc = catalog.picture(want.name);
+        const nlohmann::json* desc = describe(want.name);
         if (!desc) continue;
         int w, h;
         sizeFor(want.w, want.h, w, h);

@@ -51,9 +51,16 @@ class Textures {
         std::string err;
     };
     using Skip = std::function<bool(const std::string& name, int w, int h)>;
-    static std::vector<Drawn> drawAll(const AssetCatalog& catalog, Fonts& fonts,
+    using Describe = std::function<const nlohmann::json*(const std::string& name)>;
+    static std::vector<Drawn> drawAll(const Describe& describe, Fonts& fonts,
                                       PictureCache* cache, const std::vector<Want>& wants,
                                       const Skip& skip = {});
+    static std::vector<Drawn> drawAll(const AssetCatalog& catalog, Fonts& fonts,
+                                      PictureCache* cache, const std::vector<Want>& wants,
+                                      const Skip& skip = {}) {
+        return drawAll([&catalog](const std::string& n) { return catalog.picture(n); }, fonts,
+                       cache, wants, skip);
+    }
     void adopt(std::vector<Drawn> drawn);
     // wants in batches of at most maxBytes of pixels (a bigger picture alone), so each batch
     // can be drawn and taken in before the next: what waits to be uploaded stays small.

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,9 +78,19 @@ class LaterPictures {
         // a moment, and none is held before it is shown. Without one they are taken in batch
         // by batch as each is there, so the pixels waiting to be uploaded stay a few megabytes.
         const bool cacheOnly = cache_ && !cache_->dir().empty();
-        job_ = std::async(std::launch::async, [this, cacheOnly, wants = std::move(wants)] {
+        // Their descriptions are copied here: a language picked meanwhile replaces the
+        // catalogue's pictures while this job still draws.
+        std::map<std::string, nlohmann::json> descs;
+        for (const auto& w : wants)
+            if (const nlohmann::json* d = catalog_.picture(w.name)) descs.emplace(w.name, *d);
+        job_ = std::async(std::launch::async, [this, cacheOnly, wants = std::move(wants),
+                                               descs = std::move(descs)] {
+            auto describe = [&descs](const std::string& n) -> const nlohmann::json* {
+                auto it = descs.find(n);
+                return it == descs.end() ? nullptr : &it->second;
+            };
             for (auto& batch : Textures::inBatches(wants)) {
-                auto drawn = Textures::drawAll(catalog_, fonts_, cache_, batch);
+                auto drawn = Textures::drawAll(describe, fonts_, cache_, batch);
                 if (cacheOnly) continue;
                 std::lock_guard<std::mutex> hold(lock_);
                 ready_.push_back(std::move(drawn));
