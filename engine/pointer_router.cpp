@@ -19,30 +19,33 @@ bool isShownPanel(const GameObject& o) {
     return o.isUI && o.image && o.image->modal && !o.destroyed && o.activeInHierarchy();
 }
 
-bool insidePanel(const GameObject& o) {
+bool inside(const GameObject& o, const GameObject& panel) {
     for (const GameObject* p = &o; p; p = p->parent())
-        if (p->image && p->image->modal) return true;
+        if (p == &panel) return true;
     return false;
 }
 
 }  // namespace
 
-bool PointerRouter::anyPanelShown() const {
+// Panels are drawn in the scene's order, each dimming what came before it.
+const GameObject* PointerRouter::topPanel() const {
+    const GameObject* top = nullptr;
     for (auto& o : e_.objects())
-        if (isShownPanel(*o)) return true;
-    return false;
+        if (isShownPanel(*o)) top = o.get();
+    return top;
 }
 
 bool PointerRouter::heldBehindPanel(const GameObject& o) const {
-    return !insidePanel(o) && anyPanelShown();
+    const GameObject* top = topPanel();
+    return top && !inside(o, *top);
 }
 
 PointerRouter::UiHit PointerRouter::uiHit(Vec2 s) const {
     GameObject* best = nullptr;
-    bool panel = anyPanelShown();
+    const GameObject* panel = topPanel();
     for (auto& o : e_.objects()) {
         if (o->destroyed || !o->isUI || !o->activeInHierarchy()) continue;
-        if (panel && !insidePanel(*o)) continue;
+        if (panel && !inside(*o, *panel)) continue;
         Vec2 size;
         if (o->button && o->button->interactable)
             size = o->button->size;
@@ -152,7 +155,7 @@ bool PointerRouter::run() {
     if (input.pointerHeld()) {
         // A drag under way when a panel comes up stands still behind it.
         GameObject* o = pressed_.get();
-        if (o && anyPanelShown()) o = nullptr;
+        if (o && topPanel()) o = nullptr;
         if (o) {
             if (!dragging_ && pastThreshold()) {
                 if (!beginDrag(o)) return false;
@@ -166,7 +169,7 @@ bool PointerRouter::run() {
     if (input.pointerReleasedThisFrame()) {
         // A flick lifted before any frame saw it move is a drag too: the release point is
         // its last move.
-        if (GameObject* o = pressed_.get(); o && !dragging_ && !anyPanelShown() && pastThreshold())
+        if (GameObject* o = pressed_.get(); o && !dragging_ && !topPanel() && pastThreshold())
             if (!beginDrag(o)) return false;
         ObjRef was = pressed_;
         bool wasDragging = dragging_;

@@ -20,7 +20,8 @@ public:
     // The UI object a press at `screen` reaches: none when it falls on the scene, or when
     // a shown panel swallows it.
     GameObject* uiObjectAt(Vec2 screen) const { return uiHit(screen).object; }
-    // True while a panel is shown and `o` is not inside one: touches cannot reach it.
+    // True while a panel is shown and `o` is not inside the one on top: touches cannot
+    // reach it (a panel opened over another holds that one's buttons too).
     bool heldBehindPanel(const GameObject& o) const;
     GameObject* objectAtWorld(Vec2 world) const;
     // Forgets what was pressed (the scene is going).
@@ -32,7 +33,8 @@ private:
         bool swallowed = false;  // a shown panel took the touch
     };
     UiHit uiHit(Vec2 screen) const;
-    bool anyPanelShown() const;
+    // The shown panel drawn over the others (the last in the scene's order), or none.
+    const GameObject* topPanel() const;
 
     Engine& e_;
     ObjRef pressed_;

@@ -68,9 +68,12 @@ TEST_F(FrameNavigationTest, CoverPanelsHoldTheButtonsBehindThem) {
     tapUi("exitNoBtn");
     EXPECT_FALSE(shown("exitPanel"));
 
-    // Over the info panel the exit panel's own buttons still answer.
+    // Over the info panel the exit panel's own buttons still answer, and the info panel's
+    // close button, dimmed under it, does not.
     tapUi("infoBtn");
     key("back");
+    tapUi("infoCloseBtn");
+    EXPECT_TRUE(shown("infoPanel")) << "the info panel closed from under the exit panel";
     tapUi("exitNoBtn");
     EXPECT_FALSE(shown("exitPanel"));
     EXPECT_TRUE(shown("infoPanel"));
