@@ -101,7 +101,7 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
                 break;
             }
             if (e.button.button != SDL_BUTTON_LEFT) break;
-            mouse_ = fromPoints(float(e.button.x), float(e.button.y));
+            mouse_ = mouseDownAt_ = fromPoints(float(e.button.x), float(e.button.y));
             hasMouse_ = true;
             mouseDown_ = true;
             mouseSeen_ = false;
@@ -136,8 +136,8 @@ void DeviceInput::handle(const SDL_Event& e, const Viewport& vp, float devicePer
                                [&](const TouchPoint& t) { return t.id == id; }) ||
                    liftedSinceFrame_.count(id))
                 ++id;
-            touches_.push_back(
-                {e.tfinger.fingerId, id, fromTouch(e.tfinger.x, e.tfinger.y), false, false});
+            Vec2 at = fromTouch(e.tfinger.x, e.tfinger.y);
+            touches_.push_back({e.tfinger.fingerId, id, at, at, false, false});
             break;
         }
         case SDL_FINGERMOTION:
@@ -247,8 +247,10 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     std::vector<PadFinger> all;
     // A press is its own whatever the finger before it did: quick taps, one finger on the
     // button and the next on the stick, often come within one frame.
-    if (mouseDown_) all.push_back({0, mouse_, mouseFresh_});
-    for (auto& t : touches_) all.push_back({t.id, t.pos, !t.seen});
+    // A new press is seen where it came down, and its first move only in the next frame: a
+    // fast finger takes what it touched, not what it had reached when the frame came.
+    if (mouseDown_) all.push_back({0, mouseFresh_ ? mouseDownAt_ : mouse_, mouseFresh_});
+    for (auto& t : touches_) all.push_back({t.id, t.seen ? t.pos : t.downAt, !t.seen});
     if (rightDown_) {
         // On the first on-screen button the scene shows (none shows more than one).
         auto b = std::find_if(controls.begin(), controls.end(),
@@ -283,6 +285,8 @@ RawInput DeviceInput::frame(VirtualPad& pad, const std::vector<PadControl>& cont
     mouseFresh_ = false;
     liftedSinceFrame_.clear();
     for (auto& t : touches_) {
+        // A flick lifted before this frame saw it: the next one releases it where it lifted.
+        if (t.lifted && !t.seen) liftedAt_.push_back({t.id, t.pos});
         t.seen = true;
         if (t.lifted) liftedSinceFrame_.insert(t.id);
     }

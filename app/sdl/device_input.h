@@ -78,6 +78,7 @@ class DeviceInput {
         SDL_FingerID sdl;
         int id;
         Vec2 pos;
+        Vec2 downAt;  // where it came down: what the first frame that counts it sees
         bool seen;    // a frame has counted it
         bool lifted;  // up before any frame saw it: lifted after the next one
     };
@@ -92,6 +93,7 @@ class DeviceInput {
     // can hold the stick and jump (or fire) at once, as two fingers do.
     bool rightDown_ = false, rightSeen_ = false, rightUpPending_ = false;
     Vec2 mouse_, pointer_, pressStart_;
+    Vec2 mouseDownAt_;  // where the left button came down, for the frame that first sees it
     std::set<std::string> keys_, tappedKeys_;
     std::set<SDL_Scancode> tappedScans_;
     std::set<std::string> padKeys_;  // held on a game controller ("back")

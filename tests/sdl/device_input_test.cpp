@@ -187,6 +187,41 @@ TEST(DeviceInput, AFingerIsReleasedWhereItWasLifted) {
     EXPECT_NE(in.frame(pad, controls, 1.f / 60).pointer, (Vec2{260, 580}));
 }
 
+// A fast drag: the finger (or the mouse) goes down and moves on before the next frame. The
+// game first sees the press where it came down, so it takes what is there (a stone the
+// finger left at once), then the move; a flick lifted unseen is a press and a drag too.
+TEST(DeviceInput, AQuickFirstMoveComesAfterThePressWhereItCameDown) {
+    const Viewport vp = Viewport::fit(1280, 720, {1280, 720});
+    const Vec2 down{400, 300}, on{480, 280}, lift{900, 420};
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"mouse moved", {mouse(SDL_MOUSEBUTTONDOWN, 400, 300), mouse(SDL_MOUSEMOTION, 480, 280)}, false},
+        {"finger moved", {finger(SDL_FINGERDOWN, 5, down), finger(SDL_FINGERMOTION, 5, on)}, false},
+        {"mouse flicked",
+         {mouse(SDL_MOUSEBUTTONDOWN, 400, 300), mouse(SDL_MOUSEMOTION, 900, 420),
+          mouse(SDL_MOUSEBUTTONUP, 900, 420)},
+         true},
+        {"finger flicked", {finger(SDL_FINGERDOWN, 5, down), finger(SDL_FINGERUP, 5, lift)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceInput in;
+        VirtualPad pad;
+        for (const SDL_Event& e : c.events) in.handle(e, vp, 1);
+        RawInput first = in.frame(pad, {}, 1.f / 60);
+        ASSERT_EQ(first.fingers.size(), 1u);
+        EXPECT_EQ(first.fingers[0].pos, down);
+        EXPECT_EQ(first.pointer, down);
+        RawInput next = in.frame(pad, {}, 1.f / 60);
+        EXPECT_EQ(next.fingers.size(), c.lifted ? 0u : 1u);
+        EXPECT_EQ(next.pointer, c.lifted ? lift : on);
+    }
+}
+
 // A touch-only screen has no mouse to follow: with no finger down the pointer rests where
 // the last one lifted. Once a mouse moves, it follows the mouse.
 TEST(DeviceInput, WithNoFingerDownThePointerRestsWhereTheLastLifted) {
