@@ -110,13 +110,63 @@ int openOwnFolder(const std::string& dir, std::string& why) {
     return -1;
 }
 
+// What an entry's file holds: nothing at that name, a link (never followed), one that does
+// not match (why says how), or the pixels of the key.
+enum class Entry { none, link, bad, good };
+
+Entry readEntry(int dirFd, const std::string& name, const PictureCache::Key& key, int w, int h,
+                gfx::Image& img, std::string& why) {
+    // Never through a link, and never blocking on a FIFO planted at the name.
+    int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? Entry::link : Entry::none;
+    const std::size_t pixels = std::size_t(w) * std::size_t(h) * 4;
+    struct stat st {};
+    char magic[8];
+    std::int32_t size[2];
+    std::uint32_t keyLen = 0;
+    std::uint64_t sum = 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = "not a plain file";
+    else if (!readAll(fd, magic, 8) || !readAll(fd, size, sizeof size) ||
+             !readAll(fd, &keyLen, sizeof keyLen) || !readAll(fd, &sum, sizeof sum))
+        why = "cut short";
+    else if (std::memcmp(magic, kMagic, 8) != 0)
+        why = "not a picture of this version";
+    else if (size[0] != w || size[1] != h || keyLen != key.text.size() || keyLen > kMaxKeyText)
+        why = "made for another picture";
+    else if (std::uintmax_t(st.st_size) != kHeader + keyLen + pixels)
+        why = std::uintmax_t(st.st_size) < kHeader + keyLen + pixels ? "cut short"
+                                                                     : "longer than its picture";
+    if (!why.empty()) {
+        ::close(fd);
+        return Entry::bad;
+    }
+    std::string text(keyLen, '\0');
+    gfx::Image out(w, h);
+    if (!readAll(fd, text.data(), keyLen) || !readAll(fd, out.px.data(), pixels))
+        why = "cut short";
+    else if (text != key.text)
+        why = "made for another picture";
+    else if (checksum(out.px.data(), pixels) != sum)
+        why = "damaged (its pixels do not match their checksum)";
+    ::close(fd);
+    if (!why.empty()) return Entry::bad;
+    img = std::move(out);
+    return Entry::good;
+}
+
 }  // namespace
 
 PictureCache::PictureCache(std::string dir, std::function<void(const std::string&)> say,
-                           std::string glyphs)
+                           std::string glyphs, std::string shipped)
     : dir_(std::move(dir)),
       drawnWith_("v" + std::to_string(gfx::kDrawingVersion) + "|" + glyphs),
       say_(std::move(say)) {
+    // Shipped beside the program, owned by whoever installed it: read only, never changed.
+    if (!shipped.empty()) {
+        shippedFd_ = ::open(shipped.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (shippedFd_ >= 0) shippedDir_ = std::move(shipped);
+    }
     if (dir_.empty()) return;
     std::string why;
     dirFd_ = openOwnFolder(dir_, why);
@@ -129,6 +179,7 @@ PictureCache::PictureCache(std::string dir, std::function<void(const std::string
 
 PictureCache::~PictureCache() {
     if (dirFd_ >= 0) ::close(dirFd_);
+    if (shippedFd_ >= 0) ::close(shippedFd_);
 }
 
 void PictureCache::sayOnce(const std::string& line) {
@@ -138,16 +189,29 @@ void PictureCache::sayOnce(const std::string& line) {
 }
 
 std::string PictureCache::fontStamp(const std::vector<std::string>& paths) {
+    // Read whole up to 1 MB; of a bigger one (the emoji font) its first and last 64 KB.
+    constexpr std::size_t kWhole = 1 << 20, kEnds = 64 << 10;
     std::string out;
     for (const std::string& p : paths) {
-        std::error_code ec;
-        auto size = fs::file_size(p, ec);
-        // A wide integer in some libraries (the browser build's counts in 128 bits).
-        auto time =
-            ec ? 0LL
-               : static_cast<long long>(fs::last_write_time(p, ec).time_since_epoch().count());
-        out += p + ":" +
-               (ec ? std::string("-") : std::to_string(size) + "@" + std::to_string(time)) + ";";
+        out += fs::path(p).filename().string() + ":";
+        int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) ::close(fd);
+            out += "-;";
+            continue;
+        }
+        const std::size_t n = std::size_t(st.st_size);
+        std::vector<std::uint8_t> buf(n <= kWhole ? n : 2 * kEnds);
+        bool ok = n <= kWhole ? readAll(fd, buf.data(), n)
+                              : readAll(fd, buf.data(), kEnds) &&
+                                    ::lseek(fd, off_t(n - kEnds), SEEK_SET) >= 0 &&
+                                    readAll(fd, buf.data() + kEnds, kEnds);
+        ::close(fd);
+        char sum[24];
+        std::snprintf(sum, sizeof sum, "%016llx",
+                      static_cast<unsigned long long>(checksum(buf.data(), buf.size())));
+        out += std::to_string(n) + "@" + (ok ? sum : "-") + ";";
     }
     return out;
 }
@@ -173,38 +237,41 @@ std::string PictureCache::fileName(const Key& key) {
     return name;
 }
 
-bool PictureCache::load(const Key& key, int w, int h, gfx::Image& img) const {
-    if (dirFd_ < 0 || w < 1 || h < 1) return false;
+bool PictureCache::load(const Key& key, int w, int h, gfx::Image& img) {
+    if (w < 1 || h < 1) return false;
     const std::string name = fileName(key);
-    // Never through a link, and never blocking on a FIFO planted at the name.
-    int fd = ::openat(dirFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP) ::unlinkat(dirFd_, name.c_str(), 0);  // a link: removed, not followed
-        return false;
-    }
-    const std::size_t pixels = std::size_t(w) * std::size_t(h) * 4;
-    bool good = false;
-    struct stat st {};
-    char magic[8];
-    std::int32_t size[2];
-    std::uint32_t keyLen = 0;
-    std::uint64_t sum = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, magic, 8) &&
-        readAll(fd, size, sizeof size) && readAll(fd, &keyLen, sizeof keyLen) &&
-        readAll(fd, &sum, sizeof sum) && !std::memcmp(magic, kMagic, 8) && size[0] == w &&
-        size[1] == h && keyLen == key.text.size() && keyLen <= kMaxKeyText &&
-        std::uintmax_t(st.st_size) == kHeader + keyLen + pixels) {
-        std::string text(keyLen, '\0');
-        gfx::Image out(w, h);
-        if (readAll(fd, text.data(), keyLen) && text == key.text &&
-            readAll(fd, out.px.data(), pixels) && checksum(out.px.data(), pixels) == sum) {
-            img = std::move(out);
-            good = true;
+    std::string why;
+    if (dirFd_ >= 0) {
+        switch (readEntry(dirFd_, name, key, w, h, img, why)) {
+            case Entry::good:
+                ++readOwn_;
+                return true;
+            case Entry::link:  // removed, never followed
+            case Entry::bad:
+                ::unlinkat(dirFd_, name.c_str(), 0);
+                break;
+            case Entry::none:
+                break;
         }
     }
-    ::close(fd);
-    if (!good) ::unlinkat(dirFd_, name.c_str(), 0);
-    return good;
+    if (shippedFd_ < 0) return false;
+    switch (readEntry(shippedFd_, name, key, w, h, img, why)) {
+        case Entry::good:
+            ++readShipped_;
+            return true;
+        case Entry::link:
+            why = "a symbolic link";
+            [[fallthrough]];
+        case Entry::bad: {
+            std::lock_guard<std::mutex> lock(sayLock_);
+            say_("picture cache: shipped entry " + shippedDir_ + "/" + name + " is " + why +
+                 "; the picture is drawn afresh");
+            return false;
+        }
+        case Entry::none:
+            break;
+    }
+    return false;
 }
 
 void PictureCache::store(const Key& key, const gfx::Image& img) {

@@ -18,6 +18,22 @@ constexpr size_t kMaxVariants = 4;
 constexpr size_t kMaxTexts = 300;
 }  // namespace
 
+#ifndef STARPATH_PICTURE_DIR
+#define STARPATH_PICTURE_DIR "pictures"
+#endif
+
+std::string shippedPictures() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        // An installed program reads its own, or none: never a build folder's.
+        std::filesystem::path share = exe.parent_path().parent_path() / "share" / "starpath";
+        if (std::filesystem::is_directory(share / "scenes", ec))
+            return (share / "pictures").string();
+    }
+    return STARPATH_PICTURE_DIR;
+}
+
 Textures::Textures(SDL_Renderer* r, const AssetCatalog& catalog, Fonts& fonts,
                    std::function<void(const std::string&)> sayError, PictureCache* cache)
     : r_(r), catalog_(catalog), fonts_(fonts), sayError_(std::move(sayError)), cache_(cache) {}

@@ -18,6 +18,10 @@
 
 namespace sp::front {
 
+// The pictures shipped already drawn (see PictureCache): beside an installed program in
+// PREFIX/share/starpath/pictures, else the build folder's.
+std::string shippedPictures();
+
 class Textures {
   public:
     Textures(SDL_Renderer* r, const AssetCatalog& catalog, Fonts& fonts,

@@ -391,9 +391,9 @@ int GameWindow::open() {
         if (!missing.empty() || !e->loadScene(startSceneOf(opts_, *e)).empty()) return {};
         auto say = [&con = e->console()](const std::string& l) { con.error(l); };
         auto fonts = std::make_unique<Fonts>(say);
-        auto cache = std::make_unique<PictureCache>(
-            PictureCache::defaultDir(), say,
-            PictureCache::fontStamp(fonts->files()));
+        auto cache = std::make_unique<PictureCache>(PictureCache::defaultDir(), say,
+                                                    PictureCache::fontStamp(fonts->files()),
+                                                    shippedPictures());
         return {std::move(e), std::move(fonts), std::move(cache)};
     });
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse
@@ -693,7 +693,9 @@ void GameWindow::pace() {
 void GameWindow::close() {
     if (reportFrames) {
         std::fprintf(stderr, "frames: %ld drawn, %ld played\n", drawn_, frames_);
-        std::fprintf(stderr, "pictures: %.1f MB\n", double(tex_->pictureBytes()) / 1048576);
+        std::fprintf(stderr, "pictures: %.1f MB; %d read from the cache, %d from the shipped one\n",
+                     double(tex_->pictureBytes()) / 1048576, cache_->readOwn(),
+                     cache_->readShipped());
     }
     cache_->trim(std::uintmax_t(256) << 20);
     // Nothing is waited for at quit: the sound stops now and its device is left for the

@@ -1,7 +1,8 @@
 // Drawn pictures kept on disk: the same description and size read back byte for byte;
 // anything else, a damaged entry or one made for another key, is a miss and is removed; a
 // link planted in the folder is never written through; only a private folder of the game's
-// own is used, and one that cannot be used is said once.
+// own is used, and one that cannot be used is said once. The shipped folder is read where
+// the player's has no entry, never changed, and a bad entry in it is said and skipped.
 #include "media/picture_cache.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace sp::front {
@@ -177,6 +179,138 @@ TEST(PictureCache, AFolderThatCannotBeUsedIsSaidOnce) {
     EXPECT_FALSE(c.load(c.key(nlohmann::json::object(), 4, 4), 4, 4, back));
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("picture cache: cannot use"), std::string::npos) << said[0];
+}
+
+// A shipped folder made as the build makes it: by a cache of its own, then read-only.
+struct Shipped {
+    Dir d;
+    fs::path own = d.p / "own", shipped = d.p / "shipped";
+    const nlohmann::json star = {{"emoji", "⭐"}}, moon = {{"emoji", "🌙"}};
+    gfx::Image starImg = sample(8, 4), moonImg = sample(8, 4, 3);
+    Shipped() {
+        PictureCache maker(shipped.string(), [](const std::string& l) { ADD_FAILURE() << l; });
+        maker.store(maker.key(star, 8, 4), starImg);
+        maker.store(maker.key(moon, 8, 4), moonImg);
+    }
+    std::map<std::string, std::string> contents() const {
+        std::map<std::string, std::string> out;
+        for (auto& e : fs::directory_iterator(shipped))
+            out[e.path().filename().string()] =
+                fs::is_symlink(e.symlink_status()) ? "link" : readText(e.path());
+        return out;
+    }
+};
+
+TEST(PictureCache, TheShippedFolderIsReadWhereTheOwnHasNoEntryAndNeverChanged) {
+    Shipped s;
+    const auto before = s.contents();
+    PictureCache c(
+        s.own.string(), [](const std::string& l) { ADD_FAILURE() << l; }, "", s.shipped.string());
+    gfx::Image back;
+    ASSERT_TRUE(c.load(c.key(s.star, 8, 4), 8, 4, back));
+    EXPECT_EQ(back.px, s.starImg.px);
+    EXPECT_EQ(c.readShipped(), 1);
+    EXPECT_EQ(entries(s.own), 0) << "a shipped entry is read where it is, not copied";
+    EXPECT_FALSE(c.load(c.key(s.star, 8, 5), 8, 5, back)) << "another size";
+    // The player's own entry comes first; storing, trimming and misses touch only it.
+    const gfx::Image mine = sample(8, 4, 5);
+    c.store(c.key(s.star, 8, 4), mine);
+    ASSERT_TRUE(c.load(c.key(s.star, 8, 4), 8, 4, back));
+    EXPECT_EQ(back.px, mine.px);
+    EXPECT_EQ(c.readOwn(), 1);
+    c.trim(0);
+    EXPECT_EQ(entries(s.own), 0);
+    EXPECT_EQ(s.contents(), before);
+    // With no cache of the player's (none can be used), the shipped one still serves.
+    PictureCache none(
+        "", [](const std::string& l) { ADD_FAILURE() << l; }, "", s.shipped.string());
+    ASSERT_TRUE(none.load(none.key(s.moon, 8, 4), 8, 4, back));
+    EXPECT_EQ(back.px, s.moonImg.px);
+    // A shipped folder that is not there is no folder, said by nobody.
+    PictureCache gone(
+        s.own.string(), [](const std::string& l) { ADD_FAILURE() << l; }, "",
+        (s.d.p / "nowhere").string());
+    EXPECT_FALSE(gone.load(gone.key(s.moon, 8, 4), 8, 4, back));
+    EXPECT_EQ(gone.shippedDir(), "");
+}
+
+TEST(PictureCache, ABadShippedEntryIsSaidSkippedAndLeftAsItIs) {
+    struct Case {
+        const char* what;
+        const char* said;
+        std::function<void(const fs::path& entry, const fs::path& other)> damage;
+    };
+    const Case cases[] = {
+        {"other pixels behind a valid header", "damaged",
+         [](const fs::path& e, const fs::path&) {
+             std::fstream f(e, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(-1, std::ios::end);
+             f.put('\x5a');
+         }},
+        {"the entry of another key", "made for another picture",
+         [](const fs::path& e, const fs::path& o) {
+             fs::copy_file(o, e, fs::copy_options::overwrite_existing);
+         }},
+        {"cut short", "cut short",
+         [](const fs::path& e, const fs::path&) { fs::resize_file(e, 50); }},
+        {"a link", "symbolic link",
+         [](const fs::path& e, const fs::path& o) {
+             fs::remove(e);
+             fs::create_symlink(o, e);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Shipped s;
+        PictureCache probe("", nullptr);
+        const fs::path entry = s.shipped / PictureCache::fileName(probe.key(s.star, 8, 4));
+        k.damage(entry, s.shipped / PictureCache::fileName(probe.key(s.moon, 8, 4)));
+        const auto before = s.contents();
+        std::vector<std::string> said;
+        PictureCache c(
+            s.own.string(), [&](const std::string& l) { said.push_back(l); }, "",
+            s.shipped.string());
+        gfx::Image back;
+        EXPECT_FALSE(c.load(c.key(s.star, 8, 4), 8, 4, back));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(entry.string()), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(k.said), std::string::npos) << said[0];
+        EXPECT_EQ(s.contents(), before);
+        // Drawn afresh, the player's own cache keeps it, and it is read from there on.
+        c.store(c.key(s.star, 8, 4), s.starImg);
+        ASSERT_TRUE(c.load(c.key(s.star, 8, 4), 8, 4, back));
+        EXPECT_EQ(back.px, s.starImg.px);
+        EXPECT_EQ(said.size(), 1u);
+    }
+}
+
+TEST(PictureCache, TheFontStampFollowsTheFontsNotWhereTheyAre) {
+    Dir d;
+    fs::create_directories(d.p / "a");
+    const std::string small(3000, 's');
+    std::string big(3 << 20, 'b');
+    std::ofstream(d.p / "a" / "sans.ttf", std::ios::binary) << small;
+    std::ofstream(d.p / "a" / "emoji.ttf", std::ios::binary) << big;
+    fs::copy(d.p / "a", d.p / "b");
+    auto stamp = [&](const char* folder) {
+        return PictureCache::fontStamp(
+            {(d.p / folder / "sans.ttf").string(), (d.p / folder / "emoji.ttf").string()});
+    };
+    const std::string a = stamp("a");
+    EXPECT_EQ(stamp("b"), a) << "the same fonts installed elsewhere";
+    std::fstream f(d.p / "b" / "sans.ttf", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(1500);
+    f.put('t');
+    f.close();
+    EXPECT_NE(stamp("b"), a) << "a font changed inside";
+    // The head of a big one carries its tables' checksums: a change there is a new font.
+    fs::copy_file(d.p / "a" / "sans.ttf", d.p / "b" / "sans.ttf",
+                  fs::copy_options::overwrite_existing);
+    big[100] = 'x';
+    std::ofstream(d.p / "b" / "emoji.ttf", std::ios::binary) << big;
+    EXPECT_NE(stamp("b"), a);
+    fs::remove(d.p / "b" / "emoji.ttf");
+    EXPECT_NE(stamp("b"), a) << "a font gone";
 }
 
 }  // namespace
