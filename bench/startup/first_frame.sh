@@ -3,8 +3,11 @@
 # bare SDL program that opens the same window without one. Each reports the moment its
 # first frame is shown (STARPATH_REPORT_FRAMES); they run under one X server, in turn,
 # RUNS times each, after one run each to warm the disk caches: the bare program, the game
-# with its picture cache warm, the game with an empty one. Prints the medians and the
-# ratios: warm over bare (aim 1.20), cold over warm (aim 1.30).
+# with its picture cache warm, the game with an empty one (and the pictures the build ships,
+# as a first start after an install has). Only the picture cache is cold: the other caches
+# of XDG_CACHE_HOME (the GL driver's compiled shaders) are the warm runs', as they outlive
+# a new build of the game. Prints the medians and the ratios: warm over bare (aim 1.20),
+# cold over warm (aim 1.30).
 #   bench/startup/first_frame.sh BUILD_DIR [RUNS] [SCENE]
 set -euo pipefail
 build=$(cd "$1" && pwd); runs=${2:-15}; scene=${3:-0}
@@ -28,6 +31,8 @@ bare=(); ours=(); cold=()
 for ((i = 0; i < runs; i++)); do
   bare+=("$(first_ms "$build/starpath_bare_window")")
   ours+=("$(first_ms "${game[@]}")")
+  mkdir -p "$tmp/cold$i"
+  for d in "$tmp"/cache/*; do [ "$(basename "$d")" = starpath ] || cp -r "$d" "$tmp/cold$i/"; done
   cold+=("$(XDG_CACHE_HOME=$tmp/cold$i first_ms "${game[@]}")")
 done
 b=$(printf '%s\n' "${bare[@]}" | median); g=$(printf '%s\n' "${ours[@]}" | median)
