@@ -240,12 +240,9 @@ void reportFirstFrameNow() {
     std::fprintf(stderr, "first frame at %lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
 }
 
-// The default window fits the screen it opens on, keeping the canvas's shape.
-void windowSizeFor(Vec2 logical, int& w, int& h) {
-    w = int(logical.x);
-    h = int(logical.y);
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+// The default window fits the screen it opens on (usable: its bounds less the panels),
+// keeping the canvas's shape.
+void windowSizeFor(Vec2 logical, const SDL_Rect& usable, int& w, int& h) {
     float k =
         std::min({1.f, float(usable.w) * 0.95f / logical.x, float(usable.h) * 0.92f / logical.y});
     w = int(logical.x * k);
@@ -377,25 +374,41 @@ class GameWindow {
 };
 
 int GameWindow::open() {
-    // The game is made, its first scene loaded and the fonts opened while SDL starts.
+    // The game is made, its first scene loaded, the fonts opened and the first scene's
+    // pictures drawn (or read from the cache) on another thread while SDL starts and the
+    // window and its renderer open: the window takes the most of a start, and needs only
+    // the screen's size, given over once SDL knows it.
     struct Made {
         std::unique_ptr<Engine> engine;
         std::unique_ptr<Fonts> fonts;
         std::unique_ptr<PictureCache> cache;
+        std::vector<Textures::Drawn> drawn;
+        Vec2 drawnFor;  // the logical size they were drawn for
     };
+    std::promise<SDL_Rect> screen;  // w 0: no window
     std::string missing;
-    auto made = std::async(std::launch::async, [this, &missing]() -> Made {
-        auto e = makeEngine(opts_);
-        if (!e->startupError().empty()) return {};
-        missing = missingStartScene(opts_, *e);
-        if (!missing.empty() || !e->loadScene(startSceneOf(opts_, *e)).empty()) return {};
-        auto say = [&con = e->console()](const std::string& l) { con.error(l); };
-        auto fonts = std::make_unique<Fonts>(say);
-        auto cache = std::make_unique<PictureCache>(PictureCache::defaultDir(), say,
-                                                    PictureCache::fontStamp(fonts->files()),
-                                                    shippedPictures());
-        return {std::move(e), std::move(fonts), std::move(cache)};
-    });
+    auto made = std::async(
+        std::launch::async, [this, &missing, screenAt = screen.get_future()]() mutable -> Made {
+            auto e = makeEngine(opts_);
+            if (!e->startupError().empty()) return {};
+            missing = missingStartScene(opts_, *e);
+            if (!missing.empty() || !e->loadScene(startSceneOf(opts_, *e)).empty()) return {};
+            auto say = [&con = e->console()](const std::string& l) { con.error(l); };
+            auto fonts = std::make_unique<Fonts>(say);
+            auto cache = std::make_unique<PictureCache>(PictureCache::defaultDir(), say,
+                                                        PictureCache::fontStamp(fonts->files()),
+                                                        shippedPictures());
+            Made m{std::move(e), std::move(fonts), std::move(cache), {}, {}};
+            SDL_Rect usable = screenAt.get();
+            if (usable.w <= 0) return m;
+            m.drawnFor = logicalSize(*m.engine);
+            int ww, wh;
+            windowSizeFor(m.drawnFor, usable, ww, wh);
+            std::vector<Textures::Want> now, later;
+            wantsOf(*m.engine, Viewport::fit(ww, wh, m.drawnFor), now, later);
+            m.drawn = Textures::drawAll(m.engine->assets(), *m.fonts, m.cache.get(), now);
+            return m;
+        });
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are fingers, not a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // and the mouse is finger 0, once
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -413,6 +426,23 @@ int GameWindow::open() {
         SDL_Quit();
         sdl_.up = false;
     }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (sdl_.up && (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0))
+        usable = {0, 0, 1 << 16, 1 << 16};  // no bounds: the canvas's own size
+    screen.set_value(usable);
+    // Opened hidden, in the usual landscape: shown once the game is there, so a game that
+    // cannot start shows no window.
+    const Vec2 landscape{1280, 720};  // logicalSize's, unless a scene turns the device
+    int ww = 0, wh = 0;
+    bool vsync = false;
+    if (sdl_.up) {
+        windowSizeFor(landscape, usable, ww, wh);
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_.reset(SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       ww, wh, flags));
+        if (window_) renderer_.reset(makeRenderer(window_.get(), vsync));
+    }
     Made m = made.get();
     engine_ = std::move(m.engine);
     if (!missing.empty()) {
@@ -425,31 +455,21 @@ int GameWindow::open() {
                      sdlWhy.c_str());
         return 1;
     }
-    fonts_ = std::move(m.fonts);
-    cache_ = std::move(m.cache);
-
-    logical_ = logicalSize(*engine_);
-    engine_->setScreenSize(logical_);
-    int ww, wh;
-    windowSizeFor(logical_, ww, wh);
-    // The first scene's pictures are drawn (or read from the cache) while the window opens.
-    std::vector<Textures::Want> firstNow, firstLater;
-    wantsOf(*engine_, Viewport::fit(ww, wh, logical_), firstNow, firstLater);
-    auto early = std::async(std::launch::async, [this, &firstNow] {
-        return Textures::drawAll(engine_->assets(), *fonts_, cache_.get(), firstNow);
-    });
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_.reset(SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
-                                   wh, flags));
-    bool vsync = false;
-    if (window_) renderer_.reset(makeRenderer(window_.get(), vsync));
     if (!renderer_) {
         std::fprintf(stderr, "starpath: cannot open a window (%s); --headless runs without one\n",
                      SDL_GetError());
-        early.wait();
         return 1;
     }
+    fonts_ = std::move(m.fonts);
+    cache_ = std::move(m.cache);
+    logical_ = logicalSize(*engine_);
+    engine_->setScreenSize(logical_);
+    if (logical_ != landscape && !opts_.fullscreen) {
+        windowSizeFor(logical_, usable, ww, wh);
+        SDL_SetWindowSize(window_.get(), ww, wh);
+        SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    SDL_ShowWindow(window_.get());
     SDL_SetWindowMinimumSize(window_.get(), 320, 320);
     sayOnceWhenTheDisplayGoes();
 
@@ -469,7 +489,8 @@ int GameWindow::open() {
 
     auto sayError = [this](const std::string& l) { say(l); };
     tex_ = std::make_unique<Textures>(renderer_.get(), catalog, *fonts_, sayError, cache_.get());
-    tex_->adoptWaiting(early.get());
+    // Drawn for another shape, they are drawn again at the first frame's sizes.
+    if (m.drawnFor == logical_) tex_->adoptWaiting(std::move(m.drawn));
     later_ = std::make_unique<LaterPictures>(catalog, *fonts_, cache_.get());
     painter_ = std::make_unique<Renderer>(renderer_.get(), *tex_);
     input_ = std::make_unique<DeviceInput>();
@@ -566,7 +587,10 @@ void GameWindow::followOrientation() {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, logical_.y > logical_.x ? "Portrait" : "LandscapeLeft");
     if (!fullscreen_) {
         int nw, nh;
-        windowSizeFor(logical_, nw, nh);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+            usable = {0, 0, 1 << 16, 1 << 16};
+        windowSizeFor(logical_, usable, nw, nh);
         SDL_SetWindowSize(window_.get(), nw, nh);
         SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
