@@ -36,11 +36,18 @@ void applyVolumes(Engine& e) {
 
 std::string localDay(double secondsSinceEpoch) {
     const std::time_t t = std::time_t(secondsSinceEpoch);
+    // Asked every frame by the play clock: the date is worked out again only when the
+    // second moves on.
+    static std::time_t keptAt = -1;
+    static std::string kept;
+    if (t == keptAt && !kept.empty()) return kept;
     std::tm tm{};
     localtime_r(&t, &tm);
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+    keptAt = t;
+    kept = buf;
+    return kept;
 }
 
 namespace {

@@ -24,9 +24,16 @@ void saveUsed(int seconds) { prefs().setSetting(g::kLimitUsed, std::to_string(se
 bool rollDay() {
     const std::string today = g::localDay(engine().wallClock());
     const std::string day = prefs().getSetting(g::kLimitDay);
-    if (!day.empty() && g::daysBetween(day, today) <= 0 && g::daysBetween("1970-01-01", day) > 0)
+    // Staying depends on the two dates alone, so the pair last found staying is not
+    // parsed again on every frame.
+    static std::string stayedDay, stayedToday;
+    if (day == stayedDay && today == stayedToday) return false;
+    if ((!day.empty() && g::daysBetween(day, today) <= 0 && g::daysBetween("1970-01-01", day) > 0) ||
+        day == today) {
+        stayedDay = day;
+        stayedToday = today;
         return false;
-    if (day == today) return false;
+    }
     prefs().setSetting(g::kLimitDay, today);
     saveUsed(0);
     prefs().setSetting(g::kLimitGranted, "0");
