@@ -183,8 +183,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::map<PairKey, Pair> pairs;  // ordered so event order is reproducible
     std::vector<ContactEvent> pending, published;
     bool stepping = false;
-    // Some pair is suspect or manual, so resolvePairs must walk the pairs.
+    // Some pair is suspect, so resolvePairs must walk the pairs.
     bool recheck = false;
+    // Trigger pairs without a dynamic body change only when a body that is not dynamic
+    // moves or something is made, removed, switched or reshaped: until then the overlap
+    // pass would find what it found last time, so it is not run.
+    bool manualStale = true;
+    bool manualLeft = false;  // some such pair is touching
     // Kept so a step visits only what can change: bodies that are not static, and
     // triggers (the only colliders the overlap pass looks at). Both sorted by id.
     std::vector<BodyId> movable;
@@ -416,10 +421,15 @@ struct PhysicsWorld::Impl : b2ContactListener {
     }
 
     void resolvePairs() {
-        std::map<PairKey, Pair> found = manualOverlaps();
-        // Box2D keeps solver pairs current by itself: only suspect or manual ones need a look.
-        if (!recheck && found.empty()) return;
+        const bool lookManual = manualStale;
+        manualStale = false;
+        std::map<PairKey, Pair> found;
+        if (lookManual) found = manualOverlaps();
+        // Box2D keeps solver pairs current by itself: only suspect ones, and manual ones
+        // once something they depend on changed, need a look.
+        if (!recheck && !(lookManual && (manualLeft || !found.empty()))) return;
         recheck = false;
+        manualLeft = false;
         for (auto it = pairs.begin(); it != pairs.end();) {
             Pair& p = it->second;
             bool keep = true;
@@ -428,9 +438,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
                     keep = false;
                     break;
                 case PairClass::Manual:
-                    keep = found.erase(it->first) > 0;
-                    p.suspect = false;  // this pass is the whole truth for such pairs
-                    recheck = recheck || keep;  // manual pairs are looked at every step
+                    // The overlap pass is the whole truth for such pairs; unrun, they stay.
+                    keep = !lookManual || found.erase(it->first) > 0;
+                    p.suspect = false;
+                    manualLeft = manualLeft || keep;
                     break;
                 case PairClass::Solver:
                     if (p.suspect && !contactTouching(p))
@@ -448,7 +459,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
             }
         }
         for (const auto& [key, p] : found) {
-            recheck = true;
+            manualLeft = true;
             pairs.emplace(key, p);
             ContactEvent e;
             e.kind = ContactEvent::TriggerEnter;
@@ -528,7 +539,7 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::createBody(const BodyDef& def, std::uint64_t userData) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     const BodyId id = BodyId(w.bodies.size());
     b2BodyDef bd;
@@ -553,7 +564,7 @@ BodyId PhysicsWorld::createBody(const BodyDef& def, std::uint64_t userData) {
 }
 
 void PhysicsWorld::destroyBody(BodyId id) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
     if (!b) return;
@@ -571,7 +582,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
 }
 
 ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ShapeDef& def, std::uint64_t userData) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(bodyId);
     if (!b) return -1;
@@ -595,7 +606,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ShapeDef& def, std::ui
 }
 
 void PhysicsWorld::removeCollider(ColliderId id) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     Impl::Collider* c = w.collider(id);
     if (!c) return;
@@ -611,7 +622,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
 }
 
 void PhysicsWorld::replaceShape(ColliderId id, const ShapeDef& def) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     Impl::Collider* c = w.collider(id);
     if (!c) return;
@@ -635,7 +646,7 @@ void PhysicsWorld::replaceShape(ColliderId id, const ShapeDef& def) {
 }
 
 void PhysicsWorld::setColliderEnabled(ColliderId id, bool on) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     Impl::Collider* c = w.collider(id);
     if (!c || c->enabled == on) return;
@@ -657,7 +668,7 @@ bool PhysicsWorld::colliderEnabled(ColliderId id) const {
 }
 
 void PhysicsWorld::setBodyEnabled(BodyId id, bool on) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
     if (!b || b->b->IsEnabled() == on) return;
@@ -668,7 +679,7 @@ void PhysicsWorld::setBodyEnabled(BodyId id, bool on) {
 }
 
 void PhysicsWorld::setType(BodyId id, BodyType t) {
-    impl_->stirred = true;
+    impl_->stirred = impl_->manualStale = true;
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
     if (!b || b->b->GetType() == toB2(t)) return;
@@ -735,6 +746,7 @@ void PhysicsWorld::setTransform(BodyId id, Vec2 pos, float angleDeg) {
     Impl::Body* b = w.body(id);
     if (!b || !finite(pos) || !finite(angleDeg)) return;
     b->hasMove = false;  // the latest placement wins
+    if (b->b->GetType() != b2_dynamicBody) w.manualStale = true;
     b->b->SetTransform(toB2(pos), safeRadians(angleDeg));
     w.wakeAround(b->b);
 }
@@ -846,6 +858,12 @@ void PhysicsWorld::step(float dt) {
                        std::back_inserter(all));
         w.movedBodies = std::move(all);
     }
+    if (!w.manualStale && !w.triggers.empty())
+        for (BodyId id : w.movedBodies)
+            if (w.bodies[id].b && w.bodies[id].b->GetType() != b2_dynamicBody) {
+                w.manualStale = true;  // a kinematic body moved
+                break;
+            }
     w.resolvePairs();
     w.publish();
 }
