@@ -401,6 +401,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
                              fb->GetBody()->GetTransform());
     }
 
+    // Bounds this far apart leave the shapes apart by more than the distance test's own
+    // tolerance, even far from the origin: the test need not run.
+    static constexpr float kApart = 1e-3f;
+    static bool boundsApart(const b2AABB& a, const b2AABB& b) {
+        return b.lowerBound.x - a.upperBound.x > kApart || a.lowerBound.x - b.upperBound.x > kApart ||
+               b.lowerBound.y - a.upperBound.y > kApart || a.lowerBound.y - b.upperBound.y > kApart;
+    }
+
     // Trigger pairs with no dynamic body that overlap right now.
     std::map<PairKey, Pair> manualOverlaps() const {
         std::map<PairKey, Pair> found;
@@ -409,10 +417,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
             if (!c.alive || !c.def.trigger || !active(c)) continue;
             const b2Body* b = c.f->GetBody();
             if (b->GetType() == b2_dynamicBody) continue;
-            queryAABB(world, fixtureBounds(c.f), [&](b2Fixture* other) {
+            const b2AABB bounds = fixtureBounds(c.f);
+            queryAABB(world, bounds, [&](b2Fixture* other) {
                 const b2Body* ob = other->GetBody();
                 if (ob == b || ob->GetType() == b2_dynamicBody) return;
-                if (!shapesOverlap(c.f, other)) return;
+                // The tree's bounds are padded: most of what it reports is not near.
+                if (boundsApart(bounds, fixtureBounds(other)) || !shapesOverlap(c.f, other)) return;
                 const ColliderId oid = idOf(other);
                 found.emplace(keyOf(id, oid), makePair(id, oid));
             });
