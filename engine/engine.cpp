@@ -418,7 +418,8 @@ void Engine::tick(float realDt) {
     installer_.removeDestroyed();
     syncAudio();
     if (prefs_) {
-        prefs_->retry();  // a locked or full store is saved to once it is free again
+        // A locked or full store is saved to once it is free again (the clock is read only then).
+        if (prefs_->waiting()) prefs_->retry();
         std::string e = prefs_->takeNewError();
         if (!e.empty()) console_.error(e);
         std::string n = prefs_->takeNewNotice();
