@@ -430,14 +430,15 @@ int GameWindow::open() {
     if (sdl_.up && (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0))
         usable = {0, 0, 1 << 16, 1 << 16};  // no bounds: the canvas's own size
     screen.set_value(usable);
-    // Opened hidden, in the usual landscape: shown once the game is there, so a game that
-    // cannot start shows no window.
+    // Opened in the usual landscape (a scene that turns the device turns the window after)
+    // and shown at once: one made hidden and shown once the game was there presented only
+    // about twice a second under Xvfb.
     const Vec2 landscape{1280, 720};  // logicalSize's, unless a scene turns the device
     int ww = 0, wh = 0;
     bool vsync = false;
     if (sdl_.up) {
         windowSizeFor(landscape, usable, ww, wh);
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_.reset(SDL_CreateWindow("Starpath", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        ww, wh, flags));
@@ -469,7 +470,6 @@ int GameWindow::open() {
         SDL_SetWindowSize(window_.get(), ww, wh);
         SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    SDL_ShowWindow(window_.get());
     SDL_SetWindowMinimumSize(window_.get(), 320, 320);
     sayOnceWhenTheDisplayGoes();
 
