@@ -69,6 +69,10 @@ void MainControlGameScript::frameTick() {
 
 void MainControlGameScript::appPauseChanged(bool) {
     // Going away and coming back both land here; either way the child starts again with ready.
+    // A scene already held (on the pause, win, lose or time-up panel, or on ready) stays as
+    // it is: a ready button over a panel would set the game running under it, and a won
+    // runner would then lose behind its own win panel.
+    if (isPaused) return;
     isPaused = true;
     setTimeScale(0);
     readyBtn.obj->setActive(true);

@@ -90,29 +90,40 @@ TEST_F(FrameControllerTest, AppGoingAwayAndBackLeavesTheSceneWaitingForReady) {
     EXPECT_EQ(engine->timeScale(), 1.f);
     EXPECT_FALSE(shown("readyBtn"));
 
-    // On the win panel the ready button comes up over it and leaves it open.
-    controller().youWin();
-    engine->setAppPaused(true);
-    engine->setAppPaused(false);
-    frames(1);
-    EXPECT_TRUE(shown("readyBtn"));
-    EXPECT_TRUE(shown("youWinPanel"));
-    click("readyBtn");
-    EXPECT_EQ(engine->timeScale(), 1.f);
-    EXPECT_TRUE(shown("pauseBtn"));
-    EXPECT_TRUE(shown("youWinPanel"));
-    EXPECT_TRUE(shown("counterBarFrame"));
 }
 
-TEST_F(FrameControllerTest, ReadyAfterAppPauseWhilePausedLeavesThePausePanelOpen) {
-    loadWith("");
+// A scene held on a panel stays held when the app goes away and comes back: no ready button
+// comes up over the panel, so the game never runs on under it.
+TEST_F(FrameControllerTest, AppGoingAwayOnAPanelLeavesItAsItWas) {
+    using Show = std::function<void(MainControlGameScript&)>;
+    const std::pair<const char*, Show> cases[] = {
+        {"pausePanel", [](auto& m) { m.pauseOrUnpauseScene(); }},
+        {"youWinPanel", [](auto& m) { m.youWin(); }},
+        {"youLosePanel", [](auto& m) { m.youLose(); }},
+        {"timesUpPanel", [](auto& m) { m.showTimesUpPanel(); }},
+    };
+    for (const auto& [panel, show] : cases) {
+        SCOPED_TRACE(panel);
+        loadWithBar(false);
+        show(controller());
+        frames(1);
+        engine->setAppPaused(true);
+        engine->setAppPaused(false);
+        frames(1);
+        EXPECT_FALSE(shown("readyBtn"));
+        EXPECT_TRUE(shown(panel));
+        EXPECT_TRUE(controller().isPaused);
+        EXPECT_EQ(engine->timeScale(), 0.f);
+        takeSounds();
+    }
+    // From the pause panel the resume button still plays on.
+    loadWithBar(false);
     click("pauseBtn");
     engine->setAppPaused(true);
-    frames(1);
-    click("readyBtn");
+    engine->setAppPaused(false);
+    click("pauseResumeBtn");
     EXPECT_EQ(engine->timeScale(), 1.f);
-    EXPECT_FALSE(controller().isPaused);
-    EXPECT_TRUE(shown("pausePanel"));
+    EXPECT_FALSE(shown("pausePanel"));
     EXPECT_TRUE(shown("pauseBtn"));
 }
 
