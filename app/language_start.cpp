@@ -7,8 +7,16 @@ namespace sp {
 bool chooseStartLanguage(Engine& engine, const std::string& commanded, const EnvLookup& env) {
     AssetCatalog& assets = engine.assets();
     if (assets.languages().empty()) return true;  // a folder of assets with no languages
-    std::string code =
-        chooseLanguage(assets.languages(), commanded, storedLanguage(engine.prefs()), env);
+    const std::string stored = storedLanguage(engine.prefs());
+    if (!stored.empty() && !findLanguage(assets.languages(), stored)) {
+        // A store from a newer version, or damaged: said, and the start goes on without it.
+        std::string shipped;
+        for (const Language& L : assets.languages())
+            shipped += (shipped.empty() ? "" : ", ") + L.code;
+        engine.console().error("prefs store: setting 'language': no such language '" + stored +
+                               "' (shipped: " + shipped + ")");
+    }
+    std::string code = chooseLanguage(assets.languages(), commanded, stored, env);
     if (code.empty()) return false;
     if (code == assets.language()) return true;
     std::string why = assets.setLanguage(code);
