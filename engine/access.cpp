@@ -39,6 +39,7 @@ void AccessLayer::setMode(AccessMode m) {
     if (m == mode_) return;
     mode_ = m;
     sceneChanged(scene_);
+    showMarks(leansScanned());
 }
 
 void AccessLayer::setStep(float s) { step_ = std::clamp(s, kMinStep, kMaxStep); }
@@ -64,7 +65,19 @@ void AccessLayer::sceneChanged(const SceneAccess& sa) {
     keyLean_ = {};
     shakeLeft_ = 0;
     lock_ = 0;
+    carryNext_ = 0;
     restartScan();
+    showMarks(leansScanned());
+}
+
+bool AccessLayer::leansScanned() const {
+    return !scene_.marks.empty() && (mode_ == AccessMode::OneSwitch || mode_ == AccessMode::TwoSwitch);
+}
+
+// The marks say which way a press tips; without switches they would only be in the way.
+void AccessLayer::showMarks(bool on) {
+    for (auto& name : scene_.marks)
+        if (GameObject* o = e_.find(name)) o->setActive(on);
 }
 
 void AccessLayer::restartScan() {
@@ -154,6 +167,14 @@ std::vector<AccessLayer::Target> AccessLayer::gather() {
         addButtons(out);
         return out;
     }
+    if (leansScanned()) {
+        for (size_t i = 0; i < scene_.marks.size(); ++i) {
+            GameObject* o = e_.find(scene_.marks[i]);
+            if (o && !o->destroyed && o->activeInHierarchy())
+                out.push_back({Kind::Lean, o->ref(), screenOf(*o), sizeOf(*o), int(i)});
+        }
+        return out;
+    }
     if (lifted_.get()) {
         addPlaces(out);
         return out;
@@ -234,6 +255,10 @@ void AccessLayer::choose(const Target& t) {
             finger_ = Finger::Release;
             lifted_ = nullptr;
             break;
+        case Kind::Lean:
+            lean_ = size_t(t.half);
+            leaning_ = true;
+            break;
     }
     restartScan();
 }
@@ -252,6 +277,19 @@ void AccessLayer::tiltPress() {
     if (scene_.leans.empty()) return;
     lean_ = leaning_ ? (lean_ + 1) % scene_.leans.size() : 0;
     leaning_ = true;
+}
+
+void AccessLayer::carryPress() {
+    GameObject* item = e_.find(scene_.carry.item);
+    if (!item || item->destroyed || !item->activeInHierarchy() || scene_.carry.to.empty()) return;
+    GameObject* to = e_.find(scene_.carry.to[carryNext_ % scene_.carry.to.size()]);
+    ++carryNext_;
+    if (!to) return;
+    // From where the thing stands to where the place stands, so it ends on the place.
+    fingerAt_ = moveFrom_ = e_.worldToScreen(item->position());
+    moveTo_ = to->ref();
+    moveFrame_ = 0;
+    finger_ = Finger::Grab;
 }
 
 void AccessLayer::scan(float dt, size_t n) {
@@ -292,6 +330,10 @@ void AccessLayer::makeFinger(RawInput& out, float /*dt*/) {
             }
             down(fingerAt_);
             return;
+        case Finger::Grab:
+            down(fingerAt_);
+            finger_ = Finger::Moving;
+            return;
         case Finger::Moving: {
             GameObject* to = moveTo_.get();
             Vec2 target = to ? screenOf(*to) : fingerAt_;
@@ -329,9 +371,11 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
         if (went(keys_.switch1)) pending_.push_back(1);
         if (went(keys_.switch2)) pending_.push_back(2);
     }
-    bool steered = scene_.steered(), tilted = scene_.tilted();
+    bool steered = scene_.steered(), tilted = scene_.tilted(), carried = scene_.carried();
     bool panel = panelShown();
-    if (mode_ == AccessMode::Keys && (panel || (!steered && !tilted))) {
+    // Scanned: a panel's buttons, the items and things to tap, or the ways a board tips.
+    bool scanned = panel || (!steered && !tilted && !carried) || leansScanned();
+    if (mode_ == AccessMode::Keys && (panel || (!steered && !tilted && !carried))) {
         if (went(keys_.next) || went(keys_.down)) pending_.push_back(3);
         if (went(keys_.previous) || went(keys_.up)) pending_.push_back(-1);
     }
@@ -344,14 +388,15 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
 
     std::vector<int> presses;
     presses.swap(pending_);
-    bool busy = finger_ == Finger::Tap || finger_ == Finger::Moving || finger_ == Finger::Release;
+    bool busy = finger_ == Finger::Tap || finger_ == Finger::Grab || finger_ == Finger::Moving ||
+                finger_ == Finger::Release;
     auto accept = [&] {
         if (lock_ > 0 || busy) return false;
         lock_ = kLock;
         return true;
     };
 
-    if (panel || (!steered && !tilted)) {
+    if (scanned) {
         if (panel) {
             leaning_ = false;
             action_ = -1;
@@ -398,6 +443,7 @@ RawInput AccessLayer::filter(const RawInput& device, float dt) {
         }
         for (int p : presses) {
             if (!accept()) continue;
+            if (carried) carryPress();
             if (steered) steerPress(p);
             if (tilted && mode_ == AccessMode::Keys && !scene_.shake)
                 keyLean_ = {};  // Space levels it

@@ -39,14 +39,26 @@ struct SceneAccess {
     std::map<std::string, float> rest;
     std::vector<Action> actions;  // switch 1, switch 2 (one switch: the first)
     std::vector<Vec2> leans;      // the tilts (in g) each press moves on to, in turn
-    bool shake = false;           // each press shakes the device once
+    // One object (by name) per lean: with switches the ring goes over them and a press tips
+    // the device the way of the one it is on, so the child picks the way (the ball's maze).
+    // They are shown only while they are scanned.
+    std::vector<std::string> marks;
+    bool shake = false;  // each press shakes the device once
     // Objects (by name) offered as places for a lifted item beside the items' own places.
     std::vector<std::string> places;
     // Objects (by name) lifted and carried like items, that a finger moves without a drag
-    // of their own (the pocket).
+    // of their own.
     std::vector<std::string> items;
+    // An object a finger moves from wherever it touches (the pocket): each press drags it
+    // to the next of these places in turn, as a finger would, with no scan in between.
+    struct Carry {
+        std::string item;
+        std::vector<std::string> to;
+    };
+    Carry carry;
     bool steered() const { return !walk.empty() || !actions.empty(); }
     bool tilted() const { return !leans.empty() || shake; }
+    bool carried() const { return !carry.item.empty(); }
 };
 
 // The keys each input is read from (names as the platform gives them); remappable.
@@ -98,14 +110,15 @@ public:
     const GameObject* liftedItem() const { return lifted_.get(); }
 
 private:
-    enum class Kind { Button, Tap, Drag, Place, PutBack, Half };
+    enum class Kind { Button, Tap, Drag, Place, PutBack, Half, Lean };
     struct Target {
         Kind kind;
         ObjRef obj;
         Vec2 at, size;  // canvas pixels
-        int half = 0;   // 0 left, 1 right
+        int half = 0;   // 0 left, 1 right; for a lean's mark, which lean
     };
-    enum class Finger { Up, Tap, Holding, Moving, Release };
+    // Grab: down where a carried thing stands, then moving it to its place.
+    enum class Finger { Up, Tap, Holding, Grab, Moving, Release };
 
     std::vector<Target> gather();
     void addButtons(std::vector<Target>& out) const;
@@ -117,6 +130,10 @@ private:
     void choose(const Target& t);
     void steerPress(int n);
     void tiltPress();
+    void carryPress();
+    // The marks of the leans are scanned: with switches, outside a panel.
+    bool leansScanned() const;
+    void showMarks(bool on);
     void restartScan();
     void scan(float dt, size_t n);
     void makeFinger(RawInput& out, float dt);
@@ -152,6 +169,7 @@ private:
     Vec2 keyLean_;  // keys mode: the way the last arrow tipped it, kept until told otherwise
     float shakeLeft_ = 0;
     int shakeStep_ = 0;
+    size_t carryNext_ = 0;  // the place the next press carries to
 };
 
 }  // namespace sp

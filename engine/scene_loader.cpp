@@ -691,7 +691,8 @@ SceneAccess SceneLoader::readAccess(const json& a) const {
     c.file = label_;
     SceneAccess out;
     if (!a.is_object()) c.fail("access", "expected an object");
-    checkKeys(a, {"walk", "rest", "switch", "leans", "shake", "places", "items", "comment"}, c, "access");
+    checkKeys(a, {"walk", "rest", "switch", "leans", "marks", "shake", "places", "items", "carry", "comment"},
+              c, "access");
     auto axes = [&](const json& j, const std::string& field) {
         std::map<std::string, float> m;
         if (!j.is_object()) c.fail(field, "expected an object of axis names and values");
@@ -747,6 +748,23 @@ SceneAccess SceneLoader::readAccess(const json& a) const {
     };
     names("places", out.places);
     names("items", out.items);
+    names("marks", out.marks);
+    if (!out.marks.empty() && out.marks.size() != out.leans.size())
+        c.fail("access.marks", "expected one object name per lean (" + std::to_string(out.leans.size()) +
+                                   "), got " + std::to_string(out.marks.size()));
+    if (a.contains("carry")) {
+        const json& cj = a["carry"];
+        if (!cj.is_object()) c.fail("access.carry", "expected an object with item and to");
+        checkKeys(cj, {"item", "to"}, c, "access.carry");
+        out.carry.item = get<std::string>(cj, "item", "", c, "access.carry");
+        if (out.carry.item.empty()) c.fail("access.carry.item", "expected the name of the object carried");
+        if (!cj.contains("to") || !cj["to"].is_array() || cj["to"].empty())
+            c.fail("access.carry.to", "expected an array of object names");
+        for (auto& p : cj["to"]) {
+            if (!p.is_string()) c.fail("access.carry.to", "expected an array of object names");
+            out.carry.to.push_back(p.get<std::string>());
+        }
+    }
     return out;
 }
 
@@ -785,13 +803,17 @@ LoadedScene SceneLoader::load(const json& scene) {
     for (auto& o : out.objects)
         if (o->parent() && o->parent()->isTemplate)
             fail(o->sceneId, "parent", "a scene object cannot be a child of a template");
-    for (auto* list : {&out.access.places, &out.access.items})
+    std::vector<std::string> carried;
+    if (out.access.carried()) carried.push_back(out.access.carry.item);
+    const std::pair<const char*, const std::vector<std::string>*> named[] = {
+        {"access.places", &out.access.places}, {"access.items", &out.access.items},
+        {"access.marks", &out.access.marks},   {"access.carry.item", &carried},
+        {"access.carry.to", &out.access.carry.to}};
+    for (auto& [field, list] : named)
         for (auto& name : *list) {
             bool there = std::any_of(out.objects.begin(), out.objects.end(),
                                      [&](auto& o) { return o->name == name; });
-            if (!there)
-                fail("", list == &out.access.places ? "access.places" : "access.items",
-                     "no object named '" + name + "'");
+            if (!there) fail("", field, "no object named '" + name + "'");
         }
     return out;
 }

@@ -29,11 +29,32 @@ struct Tapped : Behaviour {
     static void describe(ClassInfo<Tapped>&) {}
 };
 
+// Moved by the first finger from wherever it comes down, keeping its offset (no drag hook).
+struct Follower : Behaviour {
+    Vec3 offset;
+    int began = 0, ended = 0;
+    void frameTick() override {
+        if (input().touchCount() == 0) return;
+        const Touch& t = input().touch(0);
+        Vec3 w = engine().screenToWorld(t.position, 0);
+        if (t.phase == TouchPhase::Began) {
+            ++began;
+            offset = gameObject().position() - w;
+        } else if (t.phase == TouchPhase::Moved) {
+            gameObject().setPosition(w + offset);
+        } else if (t.phase == TouchPhase::Ended) {
+            ++ended;
+        }
+    }
+    static void describe(ClassInfo<Follower>&) {}
+};
+
 const Registry& registry() {
     static const Registry r = [] {
         Registry reg;
         reg.add<Carried>("Carried");
         reg.add<Tapped>("Tapped");
+        reg.add<Follower>("Follower");
         return reg;
     }();
     return r;
@@ -254,6 +275,71 @@ TEST_F(AccessTest, EachPressTiltsTheNextWayOrShakesOnce) {
     EXPECT_EQ(in.acceleration().x, 0.f) << "once, not held";
 }
 
+TEST_F(AccessTest, MarksOfTheLeansAreScannedShownOnlyWithSwitchesAndAPressTipsTheirWay) {
+    const char* board = R"({"access": {"leans": [[0, 0.6], [0.6, 0], [0, -0.6]], "marks": ["up", "right", "down"]},
+        "objects": [{"id": "cam", "camera": {}, "position": [0, 0, -10]},
+                    {"id": "up", "active": false, "position": [0, 4]},
+                    {"id": "right", "active": false, "position": [8, 0]},
+                    {"id": "down", "active": false, "position": [0, -4]}]})";
+    load(board);
+    seconds(0.1f);
+    EXPECT_FALSE(engine->find("up")->activeInHierarchy()) << "hidden in touch mode";
+    engine->access().setMode(AccessMode::OneSwitch);
+    engine->access().setStep(1);
+    seconds(0.1f);
+    EXPECT_TRUE(engine->find("up")->activeInHierarchy());
+    const Input& in = engine->input();
+    EXPECT_EQ(focus(), "up");
+    EXPECT_EQ(in.acceleration().y, 0.f) << "level until a way is chosen";
+    seconds(2.4f);
+    EXPECT_EQ(focus(), "right");
+    press(1);
+    EXPECT_EQ(in.acceleration().x, 0.6f);
+    EXPECT_EQ(focus(), "up") << "the scan starts again from the first way";
+    seconds(5);
+    EXPECT_EQ(in.acceleration().x, 0.6f) << "it stays tipped while the ring goes round";
+    // Down, chosen straight after right: no way in between.
+    while (focus() != "down") seconds(0.1f);
+    press(1);
+    EXPECT_EQ(in.acceleration().y, -0.6f);
+    EXPECT_EQ(in.acceleration().x, 0.f);
+
+    engine->access().setMode(AccessMode::Keys);
+    seconds(0.1f);
+    EXPECT_FALSE(engine->find("up")->activeInHierarchy()) << "the arrows tip it in keys mode";
+    raw.keysHeld = {"right"};
+    seconds(0.1f);
+    EXPECT_GT(in.acceleration().x, 0.f);
+}
+
+TEST_F(AccessTest, EachPressCarriesTheThingToTheNextPlaceAsOneFingerWould) {
+    load(R"({"access": {"carry": {"item": "pocket", "to": ["left", "right"]}},
+        "objects": [{"id": "cam", "camera": {}, "position": [0, 0, -10]},
+                    {"id": "pocket", "position": [0, -3], "behaviours": [{"class": "Follower"}]},
+                    {"id": "left", "position": [-1.5, -3]}, {"id": "right", "position": [1.5, -3]}]})");
+    engine->access().setMode(AccessMode::OneSwitch);
+    seconds(0.1f);
+    EXPECT_EQ(focus(), "none") << "nothing is scanned: the press itself moves it";
+    Follower& f = of<Follower>("pocket");
+    struct Step {
+        float x;
+        int began;
+    };
+    for (Step want : {Step{-1.5f, 1}, Step{1.5f, 2}, Step{-1.5f, 3}}) {
+        press(1);
+        seconds(2);
+        EXPECT_EQ(f.began, want.began) << "one touch a press";
+        EXPECT_EQ(f.ended, want.began) << "and let go";
+        EXPECT_NEAR(engine->find("pocket")->position().x, want.x, 0.01);
+        EXPECT_NEAR(engine->find("pocket")->position().y, -3, 0.01);
+    }
+    press(1);
+    press(1);  // inside the lock and the move
+    seconds(2);
+    EXPECT_EQ(f.began, 4) << "two presses within the lock count once";
+    EXPECT_NEAR(engine->find("pocket")->position().x, 1.5f, 0.01);
+}
+
 TEST_F(AccessTest, BadAccessBlockIsOneLineNamingFileAndField) {
     struct Case {
         const char* block;
@@ -266,6 +352,11 @@ TEST_F(AccessTest, BadAccessBlockIsOneLineNamingFileAndField) {
         {R"({"switch": [{"seconds": 1}]})", "test.json: access.switch[0]: expected a button or axes"},
         {R"({"leans": [[2, 0]]})", "test.json: access.leans[0]: expected a tilt of at most 1 g"},
         {R"({"places": ["nowhere"]})", "test.json: access.places: no object named 'nowhere'"},
+        {R"({"leans": [[0, 1], [1, 0]], "marks": ["a"]})", "test.json: access.marks: expected one object name per lean (2), got 1"},
+        {R"({"leans": [[0, 1]], "marks": ["nowhere"]})", "test.json: access.marks: no object named 'nowhere'"},
+        {R"({"carry": {"to": ["a"]}})", "test.json: access.carry.item: expected the name of the object carried"},
+        {R"({"carry": {"item": "pocket", "to": []}})", "test.json: access.carry.to: expected an array of object names"},
+        {R"({"carry": {"item": "nowhere", "to": ["a"]}})", "test.json: access.carry.item: no object named 'nowhere'"},
         {R"({"jump": true})", "test.json: jump: unknown access key 'jump'"},
     };
     for (const Case& c : cases) {
