@@ -244,5 +244,56 @@ TEST_F(CedarClimb, AutopilotWinsUnder20Seeds) {
     }
 }
 
+// One switch, as its access block has it (left, level, right, level): level, the cedar
+// bounces on its platform; for the next one a press sets it going, a second stops it over
+// the platform. That plan wins under 10 seeds with presses at least 2/3 s apart, so the way
+// of pressing is fair. Writes the scenario of seed 1 when STARPATH_RECORD_CEDAR_SWITCH
+// names a file.
+TEST_F(CedarClimb, OneSwitchGoAndStopWinsUnder10Seeds) {
+    const char* record = std::getenv("STARPATH_RECORD_CEDAR_SWITCH");
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        mainSceneStarsScript::completedLevels.fill(false);
+        loadCedar(seed);
+        engine->access().setMode(AccessMode::OneSwitch);
+        std::ofstream out;
+        if (record && seed == 1) out.open(record);
+        Autopilot a;
+        int since = 0, presses = 0, last = -1000;
+        for (int f = 0; f < 60 * 150 && !obj("youWinPanel").activeSelf(); ++f) {
+            GameObject* c = engine->find("cedar");
+            bool press = false;
+            if (c && c->activeInHierarchy() && engine->access().ready() && f - last >= 40) {
+                steer(a);  // only for its aim
+                const float x = c->position().x, lean = engine->input().acceleration().x;
+                auto ahead = [&](float way) {  // how far on to the aim going that way, round the sides
+                    float d = way > 0 ? a.targetX - x : x - a.targetX;
+                    return d - 6 * std::floor(d / 6);
+                };
+                if (lean == 0) {
+                    float d = std::fabs(a.targetX - x);
+                    press = std::min(d, 6 - d) > 0.6f;
+                } else {
+                    float d = ahead(lean);
+                    press = d < 0.3f || d > 5.7f;
+                }
+            }
+            if (press) {
+                if (out) out << (since ? "frames " + std::to_string(since) + "\n" : "") << "switch 1\n";
+                since = -1;
+                ++presses;
+                last = f;
+                engine->access().pressSwitch(1);
+            }
+            frame();
+            ++since;
+            ASSERT_FALSE(obj("youLosePanel").activeSelf()) << "fell at frame " << f;
+        }
+        if (out) out << "frames " << since << "\n";
+        EXPECT_TRUE(obj("youWinPanel").activeSelf()) << "after " << presses << " presses";
+        EXPECT_TRUE(won());
+    }
+}
+
 }  // namespace
 }  // namespace sp::test
