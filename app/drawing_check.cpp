@@ -47,7 +47,7 @@ void DrawingCheck::afterFrame(const std::string& where) {
         overlapping_.clear();
         clearShown_ = false;
         overdrawn_ = false;
-        still_ = {};
+        kept_ = {};
     }
     ++sceneFrame_;
     std::string scene = engine_.sceneFile();
@@ -73,19 +73,18 @@ void DrawingCheck::afterFrame(const std::string& where) {
     }
     overlapping_ = std::move(now);
 
-    // What the window's renderer paints for this list, at the canvas's own size, the scene
-    // under a shown panel kept as one picture as the window keeps it.
+    // What the window's renderer paints for this list, at the canvas's own size, the still
+    // layers kept as one picture as the window keeps them.
     auto opacity = [this](const std::string& p) { return opaque_(p); };
     const front::DrawPlan plan = front::planDrawing(list, canvas, opacity);
-    const auto use = still_.next(list, plan.panel);
-    const front::DrawPlan under =
-        use == front::StillUnderPanel::Use::Make
-            ? front::planDrawing(front::underPanel(list, plan.panel), canvas, opacity)
-            : front::DrawPlan{};
-    const double overdraw = front::paintedArea(plan, under, use) / plan.canvasArea;
+    const front::Planner planOf = [&](const front::DrawList& l) {
+        return front::planDrawing(l, canvas, opacity);
+    };
+    const front::KeptLayers::Frame kept = kept_.next(list, plan, planOf, true);
+    const double overdraw = front::paintedArea(plan, kept) / plan.canvasArea;
     // The frame that makes the kept picture is a one-off, passed by: a scene moving under its
     // panel is painted whole after it, and those frames count.
-    if (use != front::StillUnderPanel::Use::Make) {
+    if (kept.use != front::KeptLayers::Use::Make) {
         if (overdraw > kMostOverdraw && !overdrawn_) {
             ++faults_;
             char figure[32];

@@ -44,7 +44,7 @@ class DrawingCheck {
     bool clearShown_ = false;  // in the last frame
     bool overdrawn_ = false;   // the last frame painted more than kMostOverdraw
     front::OpaquePictures opaque_;
-    front::StillUnderPanel still_;
+    front::KeptLayers kept_;
 };
 
 }  // namespace sp

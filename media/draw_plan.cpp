@@ -149,11 +149,14 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
     plan.only.assign(n, {});
     plan.hole.assign(n, {});
     plan.parts.assign(n, {});
+    plan.shows.assign(n, {});
+    plan.share.assign(n, 1);
     plan.panel = n;
     for (std::size_t k = 0; k < n && plan.panel == n; ++k)
         if (list.items[k].kind == DrawItem::Kind::Shade && list.items[k].ui) plan.panel = k;
     const Rect view{0, 0, canvas.x, canvas.y};
     plan.canvasArea = std::max(1.0, double(view.area()));
+    plan.canvas = canvas;
     const float px = 1 / std::max(1e-3f, devicePerCanvas);
     plan.edge = 2 * px;
     // Rounded down to whole pixels, a far edge may land up to two pixels short of where it
@@ -225,6 +228,8 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
             continue;
         }
         double area = double(shows.area()) * double(e.share);
+        plan.shows[k] = shows;
+        plan.share[k] = e.share;
         const bool upright = std::fmod(std::fabs(d.angle), 360.f) == 0;
         PictureOpacity o =
             d.kind == DrawItem::Kind::Picture && opacity ? opacity(d.picture) : PictureOpacity{};
@@ -247,6 +252,7 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
             for (const Rect& r : parts) painted += r.area();
             if (parts.empty()) {
                 plan.skip[k] = 1;  // clear all over where it shows
+                plan.shows[k] = {};
                 continue;
             }
             if (painted < 0.8 * shows.area()) {
@@ -295,63 +301,173 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
     return plan;
 }
 
-StillUnderPanel::Use StillUnderPanel::next(const DrawList& list, std::size_t panel,
-                                           const std::vector<double>& extra) {
-    if (panel >= list.items.size()) {
-        last_.clear();
-        extra_.clear();
-        kept_ = false;
-        was_ = Was::NoPanel;
-        return Use::Paint;
-    }
-    auto under = list.items.begin() + std::ptrdiff_t(panel + 1);
-    const bool same = extra == extra_ && list.background == background_ &&
-                      std::equal(list.items.begin(), under, last_.begin(), last_.end());
-    Use use = Use::Paint;
-    if (same) {
-        use = kept_ ? Use::Copy : Use::Make;
-    } else {
-        last_.assign(list.items.begin(), under);
-        extra_ = extra;
-        background_ = list.background;
-        // A panel just shown, or a change after the scene stood still: made at once, and once
-        // more for the scene's own first steps. A scene changing on after that moves: painted
-        // until it stands.
-        if (was_ == Was::NoPanel || was_ == Was::Copied || (was_ == Was::Made && madeAgain_ == 0))
-            use = Use::Make;
-    }
-    madeAgain_ = use == Use::Make && was_ == Was::Made ? 1 : 0;
-    kept_ = use != Use::Paint;
-    was_ = use == Use::Paint ? Was::Painted : use == Use::Make ? Was::Made : Was::Copied;
-    return use;
+namespace {
+
+bool within(const std::vector<std::size_t>& some, const std::vector<std::size_t>& all) {
+    return std::includes(all.begin(), all.end(), some.begin(), some.end());
 }
 
-void StillUnderPanel::spoil() {
+}  // namespace
+
+bool KeptLayers::placeMovers(const DrawList& list, const DrawPlan& whole, Frame& f) const {
+    f.boxes.clear();
+    for (std::size_t i : f.movers) {
+        const DrawItem& d = list.items[i];
+        // Text is placed by the font, known only to the renderer; a shade or the dark covers
+        // all: neither is a small picture moving.
+        if (d.kind == DrawItem::Kind::Text || d.kind == DrawItem::Kind::Shade ||
+            d.kind == DrawItem::Kind::Darkness)
+            return false;
+        Rect b = extentOf(d, whole.canvas).box;
+        // A pressed button or control is drawn a little larger than its item; a few pixels
+        // more for the filtering at its sides.
+        const float growX = 0.06f * (b.r - b.l) + 3, growY = 0.06f * (b.b - b.t) + 3;
+        b = clipped({b.l - growX, b.t - growY, b.r + growX, b.b + growY},
+                    {0, 0, whole.canvas.x, whole.canvas.y});
+        if (!std::isfinite(b.l + b.t + b.r + b.b)) return false;
+        if (!b.empty()) f.boxes.push_back(b);
+    }
+    apart(f.boxes, 2, 4);
+    double copy = whole.canvasArea + whole.drawnArea - whole.underPanel;
+    for (const Rect& b : f.boxes) copy += areaWithin(f.layersPlan, b);
+    // A copy is not free: the movers are left out only where it saves a good part.
+    return copy <= 0.75 * whole.drawnArea;
+}
+
+KeptLayers::Frame KeptLayers::next(const DrawList& list, const DrawPlan& whole, const Planner& plan,
+                                   bool movers, const std::vector<double>& extra) {
+    Frame f;
+    const std::size_t n = list.items.size();
+    const bool panel = whole.panel < n;
+    if (!panel && !movers) {
+        // Nothing is kept of a scene without a panel unless what moves over it can be drawn
+        // apart.
+        last_.clear();
+        known_ = kept_ = false;
+        movers_.clear();
+        changed_.clear();
+        was_ = Was::None;
+        panel_ = false;
+        return f;
+    }
+    f.end = panel ? whole.panel + 1 : n;
+    // A panel shown or gone: the layers are others.
+    if (panel != panel_) {
+        known_ = kept_ = false;
+        was_ = Was::None;
+        madeAgain_ = 0;
+    }
+    panel_ = panel;
+    const bool sameSetting =
+        known_ && extra == extra_ && list.background == background_ && last_.size() == f.end;
+    std::vector<std::size_t> changed;
+    if (sameSetting)
+        for (std::size_t i = 0; i < f.end; ++i)
+            if (!(list.items[i] == last_[i])) changed.push_back(i);
+    last_.assign(list.items.begin(), list.items.begin() + std::ptrdiff_t(f.end));
+    extra_ = extra;
+    background_ = list.background;
+    known_ = true;
+
+    auto withMovers = [&](std::vector<std::size_t> some) {
+        if (!movers) return false;
+        f.movers = std::move(some);
+        f.layersPlan = f.end == n ? whole : plan(firstItems(list, f.end));
+        if (placeMovers(list, whole, f)) return true;
+        f.movers.clear();
+        f.boxes.clear();
+        return false;
+    };
+    const bool mayMake =
+        was_ == Was::None || was_ == Was::Copied || (was_ == Was::Made && madeAgain_ == 0);
+    Use use = Use::Paint;
+    if (sameSetting && kept_ && within(changed, movers_)) {
+        // Only what is left out of the kept picture changed.
+        if (movers_.empty() || withMovers(movers_)) use = Use::Copy;
+    } else if (sameSetting && !changed.empty() &&
+               (mayMake || (was_ == Was::Painted && within(changed, changed_)) ||
+                (was_ == Was::Made && movers_.empty())) &&
+               withMovers(changed)) {
+        // The same few pictures move, or a few began to after the layers were made whole:
+        // the rest is kept without them.
+        use = Use::Make;
+    } else if (panel && (mayMake || (sameSetting && changed.empty()))) {
+        // A panel just shown, or a change after the scene stood still: made at once, and
+        // once more for the scene's own first steps; a scene that stood a frame.
+        use = Use::Make;
+    }
+    changed_ = sameSetting ? std::move(changed) : std::vector<std::size_t>{};
+    if (use == Use::Make) {
+        movers_ = f.movers;
+        f.kept = withoutMovers(list, f.end, f.movers);
+        f.keptPlan = f.movers.empty() && f.end == n ? whole : plan(f.kept);
+    }
+    madeAgain_ = use == Use::Make && was_ == Was::Made ? 1 : 0;
+    if (use == Use::Paint) {
+        // Kept still: a frame painted whole does not touch the kept picture, which holds
+        // the layers as they stood but for its movers.
+        if (!(sameSetting && kept_ && within(changed_, movers_))) kept_ = false;
+    } else {
+        kept_ = true;
+    }
+    was_ = use == Use::Paint ? Was::Painted : use == Use::Make ? Was::Made : Was::Copied;
+    f.use = use;
+    return f;
+}
+
+void KeptLayers::spoil() {
     last_.clear();
-    kept_ = false;
+    known_ = kept_ = false;
+    movers_.clear();
     was_ = Was::Painted;
 }
 
-DrawList underPanel(const DrawList& list, std::size_t panel) {
+DrawList firstItems(const DrawList& list, std::size_t end) {
     DrawList under;
     under.background = list.background;
-    auto end = list.items.begin() + std::ptrdiff_t(std::min(panel + 1, list.items.size()));
-    under.items.assign(list.items.begin(), end);
+    auto stop = list.items.begin() + std::ptrdiff_t(std::min(end, list.items.size()));
+    under.items.assign(list.items.begin(), stop);
     return under;
 }
 
-double paintedArea(const DrawPlan& whole, const DrawPlan& under, StillUnderPanel::Use use) {
-    // The panel over the kept picture, and the copy of it, which fills the canvas.
-    const double panel = whole.drawnArea - whole.underPanel + whole.canvasArea;
-    switch (use) {
-        case StillUnderPanel::Use::Paint:
-            break;
-        case StillUnderPanel::Use::Make:
-            return under.drawnArea + panel;
-        case StillUnderPanel::Use::Copy:
-            return panel;
+DrawList withoutMovers(const DrawList& list, std::size_t end,
+                       const std::vector<std::size_t>& movers) {
+    DrawList kept;
+    kept.background = list.background;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < std::min(end, list.items.size()); ++i) {
+        if (m < movers.size() && movers[m] == i) {
+            ++m;
+            continue;
+        }
+        kept.items.push_back(list.items[i]);
     }
-    return whole.drawnArea;
+    return kept;
+}
+
+double areaWithin(const DrawPlan& plan, const CanvasRect& box) {
+    double area = box.area();  // the background, filled first
+    for (std::size_t i = 0; i < plan.shows.size(); ++i) {
+        if (plan.skip[i]) continue;
+        if (!plan.parts[i].empty()) {
+            for (const Rect& r : plan.parts[i]) area += clipped(r, box).area();
+            continue;
+        }
+        area += double(clipped(plan.shows[i], box).area()) * double(plan.share[i]);
+        area -= clipped(plan.hole[i], box).area();
+    }
+    return area;
+}
+
+double paintedArea(const DrawPlan& whole, const KeptLayers::Frame& f) {
+    if (f.use == KeptLayers::Use::Paint) return whole.drawnArea;
+    // The copy, which fills the canvas, the layers again where the movers are, and what is
+    // over the kept layers.
+    double copy = whole.canvasArea + whole.drawnArea - whole.underPanel;
+    for (const Rect& b : f.boxes) copy += areaWithin(f.layersPlan, b);
+    if (f.use == KeptLayers::Use::Copy) return copy;
+    // The kept picture has the shade whole, as the panel may move on it.
+    return f.keptPlan.drawnArea + copy;
 }
 
 }  // namespace sp::front

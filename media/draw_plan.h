@@ -38,12 +38,16 @@ struct DrawPlan {
     // Per picture: the parts of `only` (or of all of it) its layers paint, apart and at least
     // two device pixels from each other; empty: all of it. Around them it is clear.
     std::vector<std::vector<CanvasRect>> parts;
+    // Per item: where it paints (empty: nowhere) and the share of that its own pixels take.
+    std::vector<CanvasRect> shows;
+    std::vector<float> share;
     double drawnArea = 0;  // canvas pixels filled, the clear included
     // The first shown panel's shade (the item count when none), and what the items up to it,
     // the clear included, fill: the part a still scene under the panel keeps as one picture.
     std::size_t panel = 0;
     double underPanel = 0;
     double canvasArea = 1;
+    Vec2 canvas;
     // The drawn area over the canvas's: 1 is every pixel painted once.
     double overdraw() const { return drawnArea / canvasArea; }
 };
@@ -80,41 +84,70 @@ enum class Raster { PixelCentres, Rounded };
 DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity,
                      float devicePerCanvas = 1, Raster raster = Raster::PixelCentres);
 
-// The scene under a shown panel, up to and including the panel's shade, is kept as one
-// picture while it stays the same: a frame then copies that picture and paints the panel on
-// it. It is made when the panel shows and when the scene under it changes after standing
-// still, at most twice in a row; a scene changing on is painted as before until it has stood
-// still a frame, so one moving under its panel is not made again every frame. The kept picture is
-// painted as if nothing were over it (`underPanel`), so the panel may move on it.
-class StillUnderPanel {
+// Plans a list as the frame paints it (its canvas, scale and raster).
+using Planner = std::function<DrawPlan(const DrawList&)>;
+
+// The layers that stand still from frame to frame are kept as one picture, the window's
+// size, and copied; what moves is painted over the copy. The kept layers are the scene under
+// a shown panel, its shade with it, or, with no panel, the whole list. A few small pictures
+// that move among them (a hint bobbing, a piece dragged) are left out of the kept picture:
+// where each stands, the layers are painted again, it among them, over the copy; that needs
+// a renderer that clips without moving pixels, so it is asked for.
+// The kept picture is made when the panel shows and when the layers change after standing
+// still, at most twice in a row; layers changing on are painted as before until they stand
+// still a frame, or until the same few pictures are all that moves. It is painted as if
+// nothing were over it, so the panel may move on it.
+class KeptLayers {
   public:
     enum class Use {
-        Paint,  // no panel, or the scene under it changed: everything is painted
-        Make,   // the scene under the panel is made into the kept picture, then copied
-        Copy,   // the kept picture is copied, the panel painted over it
+        Paint,  // everything is painted
+        Make,   // the kept picture is made of the layers but the movers, then copied
+        Copy,   // the kept picture is copied, the movers' places and what is over it painted
     };
-    // `extra`: what else the picture depends on (the window's size, the front end's own
-    // touches under the panel).
-    Use next(const DrawList& list, std::size_t panel, const std::vector<double>& extra = {});
-    // The kept picture could not be made, or will not be right: paint until the scene stands.
+    struct Frame {
+        Use use = Use::Paint;
+        std::size_t end = 0;              // the kept layers are the items before it
+        std::vector<std::size_t> movers;  // items among them painted over the copy instead
+        std::vector<CanvasRect> boxes;    // where the layers are painted again
+        DrawList kept;                    // Make: the layers but the movers
+        DrawPlan keptPlan;                // Make: how they are painted
+        DrawPlan layersPlan;              // with movers: the layers alone, for the boxes
+    };
+    // `whole` plans `list`, `plan` plans others alike; `movers`: pictures may move over a
+    // kept picture. `extra`: what else the picture depends on (the window's size, the front
+    // end's own touches).
+    Frame next(const DrawList& list, const DrawPlan& whole, const Planner& plan, bool movers,
+               const std::vector<double>& extra = {});
+    // The kept picture could not be made, is lost or will not be right: paint until the
+    // layers stand.
     void spoil();
 
   private:
-    enum class Was { NoPanel, Painted, Made, Copied };  // the last frame
+    enum class Was { None, Painted, Made, Copied };  // the last frame
+    // Where the movers paint, if painting them over a copy fills less than painting all.
+    bool placeMovers(const DrawList& list, const DrawPlan& whole, Frame& f) const;
     std::vector<DrawItem> last_;
     std::vector<double> extra_;
     Color background_;
+    bool known_ = false, panel_ = false;
     bool kept_ = false;
-    Was was_ = Was::NoPanel;
+    std::vector<std::size_t> movers_;   // left out of the kept picture
+    std::vector<std::size_t> changed_;  // what changed in the last frame
+    Was was_ = Was::None;
     int madeAgain_ = 0;  // the last frame was made right after one made before it
 };
 
-// The items under the first panel, up to and including its shade, alone: what the kept
-// picture holds.
-DrawList underPanel(const DrawList& list, std::size_t panel);
+// The first `end` items alone.
+DrawList firstItems(const DrawList& list, std::size_t end);
+// The first `end` items but `movers` (ascending).
+DrawList withoutMovers(const DrawList& list, std::size_t end,
+                       const std::vector<std::size_t>& movers);
 
-// Canvas pixels a frame fills, painted as `use` says; `under` plans underPanel(list) for Make.
-double paintedArea(const DrawPlan& whole, const DrawPlan& under, StillUnderPanel::Use use);
+// Canvas pixels `plan` fills within `box`, the background under it included.
+double areaWithin(const DrawPlan& plan, const CanvasRect& box);
+
+// Canvas pixels a frame fills, painted as `f` says.
+double paintedArea(const DrawPlan& whole, const KeptLayers::Frame& f);
 
 // Pictures of these kinds are drawn bigger or fainter than their item while pressed or
 // unusable (buttons, on-screen controls): they neither hide others nor are copied.

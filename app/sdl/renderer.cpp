@@ -139,7 +139,7 @@ Renderer::Renderer(SDL_Renderer* r, Textures& t) : r_(r), tex_(t), opaque_(t.cat
 
 Renderer::~Renderer() {
     for (auto& [soft, t] : lights_) SDL_DestroyTexture(t);
-    if (kept_) SDL_DestroyTexture(kept_);
+    if (keptTex_) SDL_DestroyTexture(keptTex_);
 }
 
 // A white disc of light on a clear square, opaque at its rim: tinted with the darkness's
@@ -379,49 +379,77 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
                                     ov.tiltSide,
                                     double(ov.pressedButton),
                                     double(ov.hoverButton)};
-    StillUnderPanel::Use use = underPanel_.next(list, plan.panel, extra);
-    if (use == StillUnderPanel::Use::Make && !keep(vp)) {
-        underPanel_.spoil();
-        use = StillUnderPanel::Use::Paint;
+    const Planner planOf = [&](const DrawList& l) {
+        return planDrawing(l, vp.logical, opacity, vp.scale, raster_);
+    };
+    // Pictures moving over the kept ones are painted again in their places, clipped: only a
+    // renderer whose clip leaves the pixels inside it as they were can do that.
+    KeptLayers::Frame k =
+        kept_.next(list, plan, planOf, raster_ == Raster::PixelCentres || exactClips_, extra);
+    if (k.use == KeptLayers::Use::Make && !keep(vp)) {
+        kept_.spoil();
+        k.use = KeptLayers::Use::Paint;
     }
+    const bool panel = plan.panel < list.items.size();
 
     Frame f{list, vp, ov, dt, area, {}, {}, false};
-    switch (use) {
-        case StillUnderPanel::Use::Paint:
+    switch (k.use) {
+        case KeptLayers::Use::Paint:
             background(list, vp, area, plan.clear, plan.edge);
             SDL_RenderSetClipRect(r_, &area);
             items(f, plan, 0, list.items.size());
             break;
-        case StillUnderPanel::Use::Make: {
+        case KeptLayers::Use::Make: {
             // Painted as if nothing were over it, so the panel may move on it.
-            const DrawList under = underPanel(list, plan.panel);
-            const DrawPlan alone = planDrawing(under, vp.logical, opacity, vp.scale, raster_);
-            SDL_SetRenderTarget(r_, kept_);
-            background(list, vp, area, alone.clear, alone.edge);
+            SDL_SetRenderTarget(r_, keptTex_);
+            Frame made{k.kept, vp, ov, dt, area, {}, {}, false};
+            background(k.kept, vp, area, k.keptPlan.clear, k.keptPlan.edge);
             SDL_RenderSetClipRect(r_, &area);
-            items(f, alone, 0, under.items.size());
+            items(made, k.keptPlan, 0, k.kept.items.size());
             SDL_RenderSetClipRect(r_, nullptr);
             SDL_SetRenderTarget(r_, nullptr);
+            f.press = std::move(made.press);
+            f.hover = std::move(made.hover);
             // A press still easing would change it in the next frame.
-            if (!still_) underPanel_.spoil();
+            if (!still_) kept_.spoil();
             [[fallthrough]];
         }
-        case StillUnderPanel::Use::Copy:
-            if (use == StillUnderPanel::Use::Copy) {
-                // What is under the panel keeps its presses as they were when it was kept.
-                for (std::size_t i = 0; i <= plan.panel; ++i)
+        case KeptLayers::Use::Copy:
+            if (k.use == KeptLayers::Use::Copy) {
+                // The kept layers keep their presses as they were when they were kept.
+                for (std::size_t i = 0; i < k.end; ++i)
                     if (const GameObject* o = list.items[i].object) {
                         if (auto p = press_.find(o->serial); p != press_.end())
                             f.press[o->serial] = p->second;
                         if (auto h = hover_.find(o->serial); h != hover_.end())
                             f.hover[o->serial] = h->second;
                     }
-                f.levelDrawn = true;
             }
-            SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(r_, kept_, nullptr, nullptr);
+            SDL_RenderCopy(r_, keptTex_, nullptr, nullptr);
+            // Where the movers are, everything of the kept layers again, they among them.
+            for (const CanvasRect& b : k.boxes) {
+                const int l = std::max(area.x, int(std::floor(vp.ox + b.l * vp.scale)));
+                const int t = std::max(area.y, int(std::floor(vp.oy + b.t * vp.scale)));
+                const int r = std::min(area.x + area.w, int(std::ceil(vp.ox + b.r * vp.scale)));
+                const int bottom =
+                    std::min(area.y + area.h, int(std::ceil(vp.oy + b.b * vp.scale)));
+                if (r <= l || bottom <= t) continue;
+                const SDL_Rect box{l, t, r - l, bottom - t};
+                SDL_RenderSetClipRect(r_, &box);
+                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b,
+                                       255);
+                SDL_RenderFillRect(r_, &box);
+                // Nothing eases here: the presses are as they were kept.
+                Frame again{list, vp, ov, 0, box, {}, {}, false};
+                items(again, k.layersPlan, 0, k.end, &b);
+                f.press.insert(again.press.begin(), again.press.end());
+                f.hover.insert(again.hover.begin(), again.hover.end());
+            }
             SDL_RenderSetClipRect(r_, &area);
-            items(f, plan, plan.panel + 1, list.items.size());
+            // The spirit level is under a shown panel, in the kept picture.
+            f.levelDrawn = panel;
+            items(f, plan, k.end, list.items.size());
             break;
     }
     // Only what is on screen now keeps its animation state.
@@ -431,24 +459,41 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
     SDL_RenderSetClipRect(r_, nullptr);
 }
 
+void Renderer::lost(bool textures) {
+    kept_.spoil();
+    if (!textures) return;
+    // The device's textures are gone: made anew when next needed.
+    for (auto& [soft, t] : lights_) SDL_DestroyTexture(t);
+    lights_.clear();
+    if (keptTex_) SDL_DestroyTexture(keptTex_);
+    keptTex_ = nullptr;
+    keptW_ = keptH_ = 0;
+}
+
 bool Renderer::keep(const Viewport& vp) {
-    if (kept_ && keptW_ == vp.outW && keptH_ == vp.outH) return true;
-    if (kept_) SDL_DestroyTexture(kept_);
+    if (keptTex_ && keptW_ == vp.outW && keptH_ == vp.outH) return true;
+    if (keptTex_) SDL_DestroyTexture(keptTex_);
     // The window's own format, so the kept pixels blend as the window's would.
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     if (SDL_Window* w = SDL_RenderGetWindow(r_)) {
         Uint32 own = SDL_GetWindowPixelFormat(w);
         if (own != SDL_PIXELFORMAT_UNKNOWN) format = own;
     }
-    kept_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, vp.outW, vp.outH);
-    if (!kept_)
-        kept_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, vp.outW,
-                                  vp.outH);
+    keptTex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, vp.outW, vp.outH);
+    if (!keptTex_)
+        keptTex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     vp.outW, vp.outH);
     keptW_ = vp.outW, keptH_ = vp.outH;
-    return kept_ != nullptr;
+    if (!keptTex_) return false;
+    // Copied pixel for pixel over the whole output: without blending, and without filtering,
+    // which would only cost.
+    SDL_SetTextureBlendMode(keptTex_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(keptTex_, SDL_ScaleModeNearest);
+    return true;
 }
 
-void Renderer::items(Frame& f, const DrawPlan& plan, std::size_t from, std::size_t to) {
+void Renderer::items(Frame& f, const DrawPlan& plan, std::size_t from, std::size_t to,
+                     const CanvasRect* within) {
     const DrawList& list = f.list;
     const Viewport& vp = f.vp;
     const Overlay& ov = f.ov;
@@ -464,8 +509,13 @@ void Renderer::items(Frame& f, const DrawPlan& plan, std::size_t from, std::size
             tiltIndicator(vp, ov);
             levelDrawn = true;
         }
-        // Nothing of a skipped item would show; a button's press still eases.
-        const bool skip = plan.skip[i] != 0;
+        // Nothing of a skipped item would show, nor of one outside what is painted again; a
+        // button's press still eases.
+        const bool skip =
+            plan.skip[i] != 0 ||
+            (within && d.kind != DrawItem::Kind::Text &&
+             (std::max(plan.shows[i].l, within->l) >= std::min(plan.shows[i].r, within->r) ||
+              std::max(plan.shows[i].t, within->t) >= std::min(plan.shows[i].b, within->b)));
         // A picture cut to the part that shows: the GPU leaves the pixels inside the clip as
         // the whole picture paints them.
         auto clippedTo = [&](const CanvasRect& c, const DrawItem& item, float scale, float dim) {

@@ -47,6 +47,13 @@ class Renderer {
     // False while the last frame drawn was in the middle of an animation of the front
     // end's own (a press easing in, the shake sign), so the next one differs.
     bool still() const { return still_; }
+    // The render targets' pixels were lost (SDL_RENDER_TARGETS_RESET), or all textures with
+    // them (SDL_RENDER_DEVICE_RESET, `textures`): nothing kept is shown again.
+    void lost(bool textures);
+    // For tests on the software renderer, with pictures on whole pixels: its clip then leaves
+    // the pixels inside as they were, as a GPU's does.
+    void assumeExactClips() { exactClips_ = true; }
+    SDL_Texture* keptPicture() const { return keptTex_; }  // for tests
 
   private:
     // One frame's painting, as items() goes through its list.
@@ -59,8 +66,10 @@ class Renderer {
         std::map<std::uint64_t, float> press, hover;
         bool levelDrawn = false;
     };
-    void items(Frame& f, const DrawPlan& plan, std::size_t from, std::size_t to);
-    // The kept picture of the scene under a panel, the output's size; false if none.
+    // `within`: only what paints there (canvas pixels).
+    void items(Frame& f, const DrawPlan& plan, std::size_t from, std::size_t to,
+               const CanvasRect* within = nullptr);
+    // The kept picture of the still layers, the output's size; false if none.
     bool keep(const Viewport& vp);
     void picture(const DrawItem& d, const Viewport& vp, float scale, float dim, bool copy = false);
     void shade(const DrawItem& d, const Viewport& vp, const CanvasRect& hole);
@@ -80,10 +89,11 @@ class Renderer {
     OpaquePictures opaque_;
     Raster raster_ = Raster::PixelCentres;
     std::map<std::uint64_t, float> press_, hover_;
-    std::map<int, SDL_Texture*> lights_;
-    StillUnderPanel underPanel_;
-    SDL_Texture* kept_ = nullptr;
-    int keptW_ = 0, keptH_ = 0;  // discs of light by softness, in 64ths
+    std::map<int, SDL_Texture*> lights_;  // discs of light by softness, in 64ths
+    KeptLayers kept_;
+    SDL_Texture* keptTex_ = nullptr;
+    int keptW_ = 0, keptH_ = 0;
+    bool exactClips_ = false;
     float time_ = 0;
     bool still_ = true;
 };

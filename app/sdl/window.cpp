@@ -534,6 +534,7 @@ bool GameWindow::events() {
             case SDL_RENDER_DEVICE_RESET:
             case SDL_RENDER_TARGETS_RESET:
                 tex_->dropAll();
+                painter_->lost(e.type == SDL_RENDER_DEVICE_RESET);
                 redraw_ = true;
                 break;
             case SDL_WINDOWEVENT:

@@ -285,6 +285,7 @@ void PageGame::frame() {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) {
             tex_->dropAll();
+            painter_->lost(e.type == SDL_RENDER_DEVICE_RESET);
             redraw_ = true;
         }
         if (e.type == SDL_WINDOWEVENT) redraw_ = true;

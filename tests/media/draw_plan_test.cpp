@@ -250,16 +250,22 @@ DrawItem panelShade() {
     return shade;
 }
 
-TEST(StillUnderPanel, TheSceneUnderAPanelIsKeptWhileItStandsStill) {
-    using Use = front::StillUnderPanel::Use;
+front::Planner planner(Raster raster = Raster::PixelCentres) {
+    return
+        [raster](const DrawList& l) { return front::planDrawing(l, kCanvas, opaque, 1, raster); };
+}
+
+DrawList frame(std::vector<DrawItem> items) {
+    DrawList l;
+    l.items = std::move(items);
+    return l;
+}
+
+TEST(KeptLayers, TheSceneUnderAPanelIsKeptWhileItStandsStill) {
+    using Use = front::KeptLayers::Use;
     const DrawItem sky = picture("sky", {640, 360}, {1280, 720});
     const DrawItem card = picture("wall", {640, 360}, {400, 300});
     auto tree = [](float x) { return picture("tree", {x, 300}, {100, 100}); };
-    auto frame = [&](std::vector<DrawItem> items) {
-        DrawList l;
-        l.items = std::move(items);
-        return l;
-    };
     struct Step {
         const char* what;
         DrawList list;
@@ -286,48 +292,168 @@ TEST(StillUnderPanel, TheSceneUnderAPanelIsKeptWhileItStandsStill) {
         {"the panel went", frame({sky, tree(340)}), {2}, Use::Paint},
         {"and came back", frame({sky, tree(340), panelShade(), card}), {2}, Use::Make},
     };
-    front::StillUnderPanel still;
+    // As the software renderer paints: nothing is painted over a kept picture but the panel.
+    const front::Planner plan = planner(Raster::Rounded);
+    front::KeptLayers kept;
     for (const Step& s : steps) {
-        auto p = front::planDrawing(s.list, kCanvas, opaque);
-        EXPECT_EQ(still.next(s.list, p.panel, s.extra), s.use) << s.what;
+        auto p = plan(s.list);
+        front::KeptLayers::Frame f = kept.next(s.list, p, plan, false, s.extra);
+        EXPECT_EQ(f.use, s.use) << s.what;
+        EXPECT_TRUE(f.movers.empty()) << s.what;
     }
     // A kept picture that turned out wrong is not copied: painted until the scene stands.
-    still.spoil();
+    kept.spoil();
     DrawList l = frame({sky, tree(340), panelShade(), card});
-    EXPECT_EQ(still.next(l, 2), Use::Paint);
-    EXPECT_EQ(still.next(l, 2), Use::Make);
-    EXPECT_EQ(still.next(l, 2), Use::Copy);
+    EXPECT_EQ(kept.next(l, plan(l), plan, false).use, Use::Paint);
+    EXPECT_EQ(kept.next(l, plan(l), plan, false).use, Use::Make);
+    EXPECT_EQ(kept.next(l, plan(l), plan, false).use, Use::Copy);
 }
 
-TEST(StillUnderPanel, AKeptSceneCostsOneCopyAndThePanel) {
-    using Use = front::StillUnderPanel::Use;
+// A hint bobbing under a panel, a piece dragged over a scene: the rest is kept without it,
+// and where it is the layers are painted again over the copy.
+TEST(KeptLayers, AFewSmallPicturesMovingArePaintedOverTheKeptOnes) {
+    using Use = front::KeptLayers::Use;
+    const DrawItem sky = picture("sky", {640, 360}, {1280, 720});
+    const DrawItem clouds = picture("tree", {640, 360}, {1280, 720});  // see-through all over
+    const DrawItem card = picture("wall", {640, 360}, {400, 300});
+    auto tree = [](float x) { return picture("tree", {x, 300}, {100, 100}); };
+    auto hint = [](float y) { return picture("tree", {200, y}, {60, 60}); };
+    DrawItem words;
+    words.kind = DrawItem::Kind::Text;
+    words.text = "go";
+    words.textSize = 30;
+    words.centre = {900, 600};
+    auto moved = [](DrawItem d, float dx) {
+        d.centre.x += dx;
+        return d;
+    };
+    struct Step {
+        const char* what;
+        DrawList list;
+        std::vector<double> extra;
+        Use use;
+        std::vector<std::size_t> movers;
+    };
+    auto under = [&](DrawItem t, DrawItem h, DrawItem c = {}) {
+        std::vector<DrawItem> items{sky, t, h, c.picture.empty() ? clouds : c, panelShade(), card};
+        return frame(items);
+    };
+    const Step steps[] = {
+        {"the panel shows", under(tree(300), hint(500)), {}, Use::Make, {}},
+        {"the hint bobs: kept without it", under(tree(300), hint(505)), {}, Use::Make, {2}},
+        {"and on: copied, the hint painted over", under(tree(300), hint(510)), {}, Use::Copy, {2}},
+        {"it stops a frame: still copied", under(tree(300), hint(510)), {}, Use::Copy, {2}},
+        {"the tree moves too", under(tree(310), hint(515)), {}, Use::Make, {1, 2}},
+        {"the tree stood, the hint moves", under(tree(310), hint(520)), {}, Use::Copy, {1, 2}},
+        {"what moves covers it all",
+         under(tree(310), hint(520), moved(clouds, 4)),
+         {},
+         Use::Make,
+         {}},
+        {"the window changed", under(tree(310), hint(520), moved(clouds, 4)), {2}, Use::Make, {}},
+        {"stood", under(tree(310), hint(520), moved(clouds, 4)), {2}, Use::Copy, {}},
+        {"words in the hint's place",
+         frame({sky, tree(310), words, clouds, panelShade(), card}),
+         {2},
+         Use::Make,
+         {}},
+        {"words move: placed by the font, never painted over",
+         frame({sky, tree(310), moved(words, 4), clouds, panelShade(), card}),
+         {2},
+         Use::Make,
+         {}},
+        {"and on",
+         frame({sky, tree(310), moved(words, 8), clouds, panelShade(), card}),
+         {2},
+         Use::Paint,
+         {}},
+    };
+    const front::Planner plan = planner();
+    front::KeptLayers kept;
+    for (const Step& s : steps) {
+        auto p = plan(s.list);
+        front::KeptLayers::Frame f = kept.next(s.list, p, plan, true, s.extra);
+        EXPECT_EQ(f.use, s.use) << s.what;
+        EXPECT_EQ(f.movers, s.movers) << s.what;
+        if (f.use == Use::Make) {
+            EXPECT_EQ(f.kept.items.size(), 5 - s.movers.size()) << s.what << ": kept without them";
+        }
+        if (!s.movers.empty()) {
+            // Each is painted again where it stands, a little wider for what eases and filters.
+            ASSERT_FALSE(f.boxes.empty()) << s.what;
+            const DrawItem& m = s.list.items[s.movers.back()];
+            const front::CanvasRect& b = f.boxes.back();
+            EXPECT_LT(b.l, m.centre.x - m.size.x / 2) << s.what;
+            EXPECT_GT(b.r, m.centre.x + m.size.x / 2) << s.what;
+            EXPECT_LT(b.b - b.t, m.size.y * 1.5f) << s.what;
+        }
+    }
+
+    // No panel: the whole scene is kept while a hint moves over it, from when it was seen to
+    // move two frames running; not at all where the renderer cannot clip exactly.
+    auto open = [&](float y) { return frame({clouds, clouds, clouds, hint(y)}); };
+    front::KeptLayers alone, rounded;
+    const front::Planner round = planner(Raster::Rounded);
+    const Use expected[] = {Use::Paint, Use::Paint, Use::Make, Use::Copy, Use::Copy};
+    for (int i = 0; i < 5; ++i) {
+        DrawList l = open(500.f + float(i));
+        EXPECT_EQ(alone.next(l, plan(l), plan, true).use, expected[i]) << "frame " << i;
+        EXPECT_EQ(rounded.next(l, round(l), round, false).use, Use::Paint) << "frame " << i;
+    }
+    // A scene that is cheap to paint is painted, whatever moves.
+    front::KeptLayers cheap;
+    for (int i = 0; i < 5; ++i) {
+        DrawList l = frame({sky, hint(500.f + float(i))});
+        EXPECT_EQ(cheap.next(l, plan(l), plan, true).use, Use::Paint) << "frame " << i;
+    }
+}
+
+TEST(KeptLayers, AKeptSceneCostsOneCopyThePanelAndWhatMovesOverIt) {
+    using Use = front::KeptLayers::Use;
     const double canvas = 1280.0 * 720;
     DrawItem tree = picture("tree", {300, 300}, {200, 200});
     DrawItem card = picture("wall", {640, 360}, {400, 300});
     DrawItem button = picture("tree", {640, 360}, {100, 100});
     button.ui = true;
-    DrawList l;
     // Two see-through layers all over, a tree, the panel's shade, its opaque card and a
     // button on it.
     DrawItem clouds = picture("tree", {640, 360}, {1280, 720});
-    l.items = {clouds, clouds, tree, panelShade(), card, button};
-    auto whole = front::planDrawing(l, kCanvas, opaque, 1, Raster::PixelCentres);
+    DrawList l = frame({clouds, clouds, tree, panelShade(), card, button});
+    const front::Planner plan = planner();
+    auto whole = plan(l);
     EXPECT_EQ(whole.panel, 3u);
-    auto under = front::planDrawing(front::underPanel(l, whole.panel), kCanvas, opaque, 1,
-                                    Raster::PixelCentres);
-    ASSERT_EQ(under.panel, 3u);
-    ASSERT_EQ(front::underPanel(l, whole.panel).items.size(), 4u);
+    front::KeptLayers::Frame f;
+    f.end = 4;
+    f.kept = front::firstItems(l, 4);
+    ASSERT_EQ(f.kept.items.size(), 4u);
+    f.keptPlan = plan(f.kept);
     const double panel = 400.0 * 300 + 100.0 * 100;
     // The clear, two layers, the tree, the shade but for the card, the card and the button.
-    EXPECT_NEAR(front::paintedArea(whole, under, Use::Paint),
+    f.use = Use::Paint;
+    EXPECT_NEAR(front::paintedArea(whole, f),
                 4 * canvas + 200.0 * 200 - whole.hole[3].area() + panel, 1);
-    EXPECT_NEAR(front::paintedArea(whole, under, Use::Copy), canvas + panel, 1);
+    f.use = Use::Copy;
+    EXPECT_NEAR(front::paintedArea(whole, f), canvas + panel, 1);
     // The kept picture has the shade whole, as the card may move on it.
-    EXPECT_NEAR(front::paintedArea(whole, under, Use::Make),
-                4 * canvas + 200.0 * 200 + canvas + panel, 1);
-    // No panel: nothing is kept.
-    l.items = {clouds, tree};
-    EXPECT_EQ(front::planDrawing(l, kCanvas, opaque).panel, 2u);
+    f.use = Use::Make;
+    EXPECT_NEAR(front::paintedArea(whole, f), 4 * canvas + 200.0 * 200 + canvas + panel, 1);
+
+    // The tree moving: kept without it; where it is, the background, the two layers, the
+    // tree and the shade are painted again.
+    front::KeptLayers kept;
+    kept.next(l, whole, plan, true);
+    l.items[2].centre.x += 5;
+    f = kept.next(l, plan(l), plan, true);
+    ASSERT_EQ(f.use, Use::Make);
+    ASSERT_EQ(f.movers, (std::vector<std::size_t>{2}));
+    ASSERT_EQ(f.boxes.size(), 1u);
+    const double box = f.boxes[0].area();
+    EXPECT_NEAR(box, 230.0 * 230, 1);  // 6 % and 3 pixels wider each side
+    EXPECT_NEAR(front::areaWithin(f.layersPlan, f.boxes[0]), 4 * box + 200.0 * 200, 1);
+    l.items[2].centre.x += 5;
+    f = kept.next(l, plan(l), plan, true);
+    ASSERT_EQ(f.use, Use::Copy);
+    EXPECT_NEAR(front::paintedArea(plan(l), f), canvas + 4 * box + 200.0 * 200 + panel, 1);
 }
 
 }  // namespace

@@ -125,6 +125,75 @@ TEST_F(Paint, TheSpiritLevelSitsAtItsPlaceAndUnderShownPanels) {
     EXPECT_EQ(at(80, 50), kRed) << "the panel over the level";
 }
 
+// The scene under a panel, kept as one picture, with a hint moving among its layers: each
+// frame shows what painting it all would, with no trail where the hint was.
+TEST_F(Paint, AHintMovingUnderAPanelShowsAsIfAllWerePainted) {
+    painter->assumeExactClips();  // pictures on whole pixels: the software clip is exact
+    DrawItem shade;
+    shade.kind = DrawItem::Kind::Shade;
+    shade.ui = true;
+    shade.centre = {150, 50};
+    shade.size = {300, 100};
+    shade.tint = {0, 0, 0, 128};
+    auto scene = [&](float hintX) {
+        DrawList l;
+        l.background = {0, 0, 0, 255};
+        // A see-through layer over the hint, the shade, the panel's card in the middle.
+        l.items = {image("half-green", {150, 50}, {300, 100}), image("blue", {hintX, 50}, {20, 20}),
+                   image("half-green", {80, 50}, {40, 40}), shade,
+                   image("red", {220, 50}, {100, 60})};
+        l.items[0].ui = l.items[1].ui = l.items[2].ui = false;
+        return l;
+    };
+    const Viewport vp = Viewport::fit(surface->w, surface->h, {300, 100});
+    for (float x : {50.f, 52.f, 54.f, 56.f, 58.f}) {
+        painter->draw(scene(x), vp, Overlay{}, 1.f / 60);
+        SDL_RenderFlush(r);
+    }
+    std::vector<Color> kept;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) kept.push_back(at(x, y));
+    // The same frame painted by a renderer that has kept nothing.
+    Renderer fresh(r, *tex);
+    fresh.draw(scene(58), vp, Overlay{}, 1.f / 60);
+    SDL_RenderFlush(r);
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) differ += !(kept[std::size_t(y * 300 + x)] == at(x, y));
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(at(41, 50), at(52, 50)) << "the hint shows where it is now, not where it was";
+}
+
+// A render target whose pixels were lost (as a graphics driver may on a reset) is not
+// copied again: the next frame makes it anew.
+TEST_F(Paint, AKeptPictureLostWithItsTargetIsMadeAgain) {
+    DrawItem shade;
+    shade.kind = DrawItem::Kind::Shade;
+    shade.ui = true;
+    shade.centre = {150, 50};
+    shade.size = {300, 100};
+    shade.tint = {0, 0, 0, 0};
+    const std::vector<DrawItem> panel{image("blue", {150, 50}, {300, 100}), shade,
+                                      image("red", {250, 50}, {100, 100})};
+    for (bool textures : {false, true}) {
+        paint(panel);
+        paint(panel);  // copied from the kept picture
+        ASSERT_NE(painter->keptPicture(), nullptr);
+        // What a lost target holds: anything.
+        SDL_SetRenderTarget(r, painter->keptPicture());
+        SDL_SetRenderDrawColor(r, 255, 0, 255, 255);
+        SDL_RenderClear(r);
+        SDL_SetRenderTarget(r, nullptr);
+        painter->lost(textures);
+        paint(panel);
+        EXPECT_EQ(at(50, 50), (Color{0, 0, 255, 255}))
+            << (textures ? "device reset" : "targets reset");
+        paint(panel);
+        EXPECT_EQ(at(50, 50), (Color{0, 0, 255, 255})) << "and kept again";
+        EXPECT_EQ(at(250, 50), kRed);
+    }
+}
+
 TEST_F(Paint, TheCanvasKeepsItsShapeInsideBars) {
     // A 150 × 100 canvas in a 300 × 100 surface: 75 px bars on each side.
     paint({image("red", {75, 50}, {150, 100})}, {150, 100});
