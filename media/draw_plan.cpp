@@ -260,6 +260,29 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
                 area = painted;
             }
         }
+        if (cut && asItem && d.kind == DrawItem::Kind::Picture && upright && d.fill >= 1 &&
+            o.whole && d.tint.a == 255 && !d.flipX && !d.flipY && plan.parts[k].empty()) {
+            // An opaque picture over the middle of another (a slide on its backdrop): only the
+            // bands around it are painted. They meet, so a pixel at a seam may be painted
+            // twice: only a picture copied without blending may be.
+            Rect over;
+            for (const Rect& h : hiders)
+                if (Rect in = clipped(h, shows); in.area() > over.area()) over = in;
+            if (over.area() > 0.2f * shows.area()) {
+                std::vector<Rect> bands;
+                for (Rect b :
+                     {Rect{shows.l, shows.t, shows.r, over.t},
+                      Rect{shows.l, over.b, shows.r, shows.b},
+                      Rect{shows.l, over.t, over.l, over.b}, Rect{over.r, over.t, shows.r, over.b}})
+                    if (!b.empty()) bands.push_back(b);
+                double painted = 0;
+                for (const Rect& b : bands) painted += b.area();
+                if (!bands.empty()) {
+                    plan.parts[k] = std::move(bands);
+                    area = painted;
+                }
+            }
+        }
         if (d.kind == DrawItem::Kind::Shade) {
             // Under the largest opaque part over it, the shade would not show.
             for (const Rect& h : hiders) {

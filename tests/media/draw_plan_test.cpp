@@ -240,6 +240,28 @@ TEST(DrawPlan, ShadesParticlesAndBarsCountWhatTheyPaint) {
     EXPECT_NEAR(p.overdraw(), (2 * canvas + 16.0 * 16 + 100.0 * 40) / canvas, 1e-6);
 }
 
+// A slide on its backdrop: the backdrop is painted only around it. Bands meet, so a pixel at
+// a seam may be painted twice: only an opaque picture, copied, is cut so.
+TEST(DrawPlan, APictureWithAnOpaqueOneOverItsMiddleIsPaintedAroundIt) {
+    const DrawItem slide = picture("wall", {640, 360}, {600, 400});
+    auto p = plan({picture("sky", {640, 360}, {1280, 720}), slide}, 1, Raster::PixelCentres);
+    ASSERT_EQ(p.parts[0].size(), 4u);
+    // The backdrop but for the slide, the slide, and the frame of background at the edges.
+    const double canvas = 1280.0 * 720;
+    EXPECT_NEAR(p.overdraw(), (canvas - 600.0 * 400 + 600.0 * 400 + 4 * 2000.0) / canvas, 1e-6);
+    for (const front::CanvasRect& band : p.parts[0]) {
+        EXPECT_GE(band.l, 0);
+        EXPECT_LE(band.r, 1280);
+        EXPECT_FALSE(band.l > 344 && band.r < 936 && band.t > 164 && band.b < 556)
+            << "nothing inside the slide";
+    }
+    auto seeThrough =
+        plan({picture("tree", {640, 360}, {1280, 720}), slide}, 1, Raster::PixelCentres);
+    EXPECT_TRUE(seeThrough.parts[0].empty());
+    EXPECT_TRUE(plan({picture("sky", {640, 360}, {1280, 720}), slide}).parts[0].empty())
+        << "the software renderer is never cut";
+}
+
 DrawItem panelShade() {
     DrawItem shade;
     shade.kind = DrawItem::Kind::Shade;
