@@ -37,22 +37,38 @@ launch() {  # launch WINDOW_NAME COMMAND...
   echo "$pid"
 }
 stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-# Share of a core of two programs over the same seconds: "GAME BARE" in percent.
+# Share of a core of two programs over the same seconds: "GAME BARE SECONDS" in percent, read
+# second by second. A scene that played and then stands still (the runner on its lose panel,
+# where nothing is drawn) is measured up to the second before it stopped, so the figure is of
+# it playing.
 side_by_side() {  # side_by_side PID_A PID_B
-  local a0 b0 a1 b1
-  a0=$(ticks "$1"); b0=$(ticks "$2"); sleep "$secs"; a1=$(ticks "$1"); b1=$(ticks "$2")
-  awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v hz="$hz" -v s="$secs" \
-    'BEGIN { printf "%.2f %.2f\n", 100 * a / hz / s, 100 * b / hz / s }'
+  local a0 b0 a1 b1 aa ab pa pb i played=0 n=0
+  a0=$(ticks "$1"); b0=$(ticks "$2"); aa=$a0; ab=$b0; pa=$a0; pb=$b0
+  for ((i = 0; i < secs; i++)); do
+    sleep 1
+    a1=$(ticks "$1"); b1=$(ticks "$2")
+    if ((100 * (a1 - aa) < 3 * hz)); then
+      if ((played)); then
+        ((n > 1)) && { aa=$pa; ab=$pb; n=$((n - 1)); }
+        break
+      fi
+    else
+      played=1
+    fi
+    pa=$aa; pb=$ab; aa=$a1; ab=$b1; n=$((i + 1))
+  done
+  awk -v a=$((aa - a0)) -v b=$((ab - b0)) -v hz="$hz" -v s="$n" \
+    'BEGIN { printf "%.2f %.2f %d\n", 100 * a / hz / s, 100 * b / hz / s, s }'
 }
-report() {  # report WHAT GAME_PCT BARE_PCT TARGET_KIND
-  awk -v w="$1" -v g="$2" -v b="$3" -v k="$4" 'BEGIN {
+report() {  # report WHAT GAME_PCT BARE_PCT TARGET_KIND SECONDS
+  awk -v w="$1" -v g="$2" -v b="$3" -v k="$4" -v s="$5" 'BEGIN {
     r = b > 0 ? g / b : 0
     if (k == "still") ok = (g <= 2 && r <= 0.2)
     else if (k == "play") ok = (r <= 3)
     else ok = -1
     t = k == "still" ? "<= 2 % and <= 0.20x" : (k == "play" ? "<= 3x" : "peer")
-    printf "%-22s %6.2f %% of a core   bare loop %6.2f %%   ratio %5.2fx   (target %s: %s)\n",
-           w, g, b, r, t, ok < 0 ? "-" : (ok ? "ok" : "OVER") }'
+    printf "%-22s %6.2f %% of a core   bare loop %6.2f %%   ratio %5.2fx   over %d s   (target %s: %s)\n",
+           w, g, b, r, s, t, ok < 0 ? "-" : (ok ? "ok" : "OVER") }'
 }
 echo "cpu: $secs s each, audio driver $SDL_AUDIODRIVER, load $(cut -d' ' -f1-3 /proc/loadavg)"
 game() { echo "$build/starpath" --scenes "$root/scenes" --assets "$root/assets" --prefs "$tmp/p.db" "$@"; }
@@ -64,8 +80,8 @@ for c in "cover 0 still" "home map 1 still" "ships 17 play" "runner 16 play" "ni
   bare=$(launch bare "$build/starpath_bare_window" 3600)
   pid=$(launch Starpath $(game --scene "$scene"))
   sleep 2  # its pictures made and its music started
-  read -r g b < <(side_by_side "$pid" "$bare")
-  report "$what" "$g" "$b" "$kind"
+  read -r g b n < <(side_by_side "$pid" "$bare")
+  report "$what" "$g" "$b" "$kind" "$n"
   stop "$pid"; stop "$bare"
 done
 # The peers, if installed: comparison only.
@@ -75,8 +91,8 @@ for peer in "tuxpaint --windowed --nosysfonts" "gcompris-qt"; do
   bare=$(launch bare "$build/starpath_bare_window" 3600)
   pid=$(launch "" "$@")
   sleep 4
-  read -r g b < <(side_by_side "$pid" "$bare")
-  report "$1 (peer)" "$g" "$b" peer
+  read -r g b n < <(side_by_side "$pid" "$bare")
+  report "$1 (peer)" "$g" "$b" peer "$n"
   stop "$pid"; stop "$bare"
 done
 if grep -v '^ALSA\|^$' "$tmp/err" | grep -q .; then
