@@ -1,8 +1,9 @@
 // The served site played in headless Chromium by touch, as a child on a tablet plays it:
 //   node tests/web/touch.js NATIVE_BUILD WEB_BUILD [PORT]
 // The cover shows, a tap on play opens the home map, a tap on the school's picker opens it,
-// the school is won by touch drags, a reload keeps its star yellow, a tilt of the device rolls
-// the ball, and nothing goes to the console as an error. The places touched come from the
+// the school is won by touch drags, a reload keeps its star yellow, the phone's back button
+// goes from the school to the home map, a tilt of the device rolls the ball, and nothing
+// goes to the console as an error. The places touched come from the
 // desktop build playing the same route (tests/web/places.txt prints them); what happened
 // comes from the game's own console lines, with the screenshot's pixels to back them.
 'use strict';
@@ -152,6 +153,19 @@ async function main() {
     check(share(patch(again, places.star00, 6), isYellow) > 0.3, "the school's star is not yellow after the reload");
     check(page.lines.slice(from).every((l) => l.text !== '0chaNGlED'),
       'the completion was written again after the reload: it was not kept');
+
+    step = "the phone's back button is the game's back key";
+    // From the school it leads to the home map, where the school's picker opens it again,
+    // and the page stays where it is.
+    from = page.mark();
+    await page.tap(places.picker02.x, places.picker02.y);
+    await lineAfter('2', from, 10000);
+    await page.evaluate('history.back()');
+    await page.frames(20);
+    check(await page.evaluate('location.href') === server.url, 'the back button left the page');
+    from = page.mark();
+    await page.tap(places.picker02.x, places.picker02.y);
+    await lineAfter('2', from, 10000);
 
     step = 'a tilt rolls the ball (scene 14)';
     // The device has its sensor from the start, lying flat: it pushes up against gravity,

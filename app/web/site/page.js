@@ -1,6 +1,7 @@
 // The page around the game: the loading display with its progress, the message for what
 // keeps the game from starting, the first touch (sound, full screen, landscape, the motion
-// sensor's permission), the motion readings the game takes, and the offline worker.
+// sensor's permission), the phone's back button, the motion readings the game takes, and the
+// offline worker.
 // The game finds what it needs in Module: 'motion', 'firstFrameShown', 'storageFull',
 // 'storageSaved', 'orientationWanted', 'gameEnded'.
 // What scripts and tests may rely on: the elements #canvas, #loading (with #progress),
@@ -125,6 +126,29 @@
     document.addEventListener(t, unlock, true);
   });
 
+  // The phone's back button is the game's back key (an activity to the home map, the home
+  // map to the cover, the cover to its exit question), not a way off the page: from the
+  // first touch the page holds one step of history and takes it back at each press. Browsers
+  // skip a step a page adds with no touch since, so it is held again at every touch too.
+  var backHeld = false, ended = false;
+  function holdBack() {
+    if (backHeld || ended || !window.history || !history.pushState) return;
+    backHeld = true;
+    history.pushState({starpath: 'back'}, '');
+  }
+  window.addEventListener('popstate', function () {
+    if (!backHeld || ended) return;
+    backHeld = false;
+    ['keydown', 'keyup'].forEach(function (type) {
+      window.dispatchEvent(new KeyboardEvent(type, {key: 'Escape', code: 'Escape', keyCode: 27,
+                                                    which: 27}));
+    });
+    holdBack();
+  });
+  ['pointerup', 'touchend', 'keydown'].forEach(function (t) {
+    document.addEventListener(t, holdBack, true);
+  });
+
   var wantedOrientation = 'landscape';
   function lockOrientation() {
     if (screen.orientation && screen.orientation.lock)
@@ -247,6 +271,7 @@
         },
         // A page cannot close itself: the goodbye stays until a tap starts again.
         gameEnded: function () {
+          ended = true;  // the back button leaves the page again
           show('👋', 'See you soon!');
           console.log('starpath: the game has ended');
           $('message').addEventListener('click', function () { location.reload(); });
