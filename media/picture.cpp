@@ -569,19 +569,20 @@ void drawImage(Canvas& cv, const Layer& L, const Frame& f, const Image& glyph, R
         }
 }
 
+// A premultiplied pixel into straight bytes; a clear one leaves p as it is.
+void toBytes(const F4& c, std::uint8_t* p) {
+    float a = std::clamp(c.a, 0.f, 1.f);
+    if (a <= 0) return;
+    p[0] = std::uint8_t(std::lround(std::clamp(c.r / a, 0.f, 1.f) * 255));
+    p[1] = std::uint8_t(std::lround(std::clamp(c.g / a, 0.f, 1.f) * 255));
+    p[2] = std::uint8_t(std::lround(std::clamp(c.b / a, 0.f, 1.f) * 255));
+    p[3] = std::uint8_t(std::lround(a * 255));
+}
+
 // The band's rows into out (the whole picture's size).
 void toImage(Canvas& cv, Image& out) {
     for (int y = cv.top; y < cv.top + cv.rows; ++y)
-        for (int x = 0; x < cv.w; ++x) {
-            const F4& c = cv.at(x, y);
-            std::uint8_t* p = out.at(x, y);
-            float a = std::clamp(c.a, 0.f, 1.f);
-            if (a <= 0) continue;
-            p[0] = std::uint8_t(std::lround(std::clamp(c.r / a, 0.f, 1.f) * 255));
-            p[1] = std::uint8_t(std::lround(std::clamp(c.g / a, 0.f, 1.f) * 255));
-            p[2] = std::uint8_t(std::lround(std::clamp(c.b / a, 0.f, 1.f) * 255));
-            p[3] = std::uint8_t(std::lround(a * 255));
-        }
+        for (int x = 0; x < cv.w; ++x) toBytes(cv.at(x, y), out.at(x, y));
 }
 
 // Weights of a tent filter: bilinear when growing, close to an area average when shrinking.
@@ -838,26 +839,25 @@ Image resize(const Image& src, int w, int h) {
     for (int y = 0; y < src.h; ++y)
         resample1d(&a[std::size_t(y) * std::size_t(src.w)], src.w,
                    &b[std::size_t(y) * std::size_t(w)], w);
-    std::vector<F4> c(std::size_t(w) * std::size_t(h));
+    // Each column straight into the bytes: a float copy of the whole (16 bytes a pixel,
+    // megabytes for a big emoji, on every drawing thread at once) is never held.
+    Image out(w, h);
     std::vector<F4> col(std::size_t(src.h));
     std::vector<F4> outCol(static_cast<std::size_t>(h));
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < src.h; ++y)
             col[std::size_t(y)] = b[std::size_t(y) * std::size_t(w) + std::size_t(x)];
         resample1d(col.data(), src.h, outCol.data(), h);
-        for (int y = 0; y < h; ++y)
-            c[std::size_t(y) * std::size_t(w) + std::size_t(x)] = outCol[std::size_t(y)];
+        for (int y = 0; y < h; ++y) toBytes(outCol[std::size_t(y)], out.at(x, y));
     }
-    Canvas cv(w, h, 0, h);
-    cv.px = std::move(c);
-    Image out(w, h);
-    toImage(cv, out);
     return out;
 }
 
 void bleedEdges(Image& img) {
     if (img.empty()) return;
-    Image src = img;
+    // In place: only clear pixels change, and a clear neighbour weighs nothing, so what
+    // one changes is never read back into another (no copy of a big picture held).
+    Image& src = img;
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             if (src.at(x, y)[3] != 0) continue;
