@@ -274,6 +274,19 @@ bool PictureCache::load(const Key& key, int w, int h, gfx::Image& img) {
     return false;
 }
 
+bool PictureCache::has(const Key& key, int w, int h) const {
+    if (w < 1 || h < 1) return false;
+    const std::string name = fileName(key);
+    const auto size = kHeader + key.text.size() + std::size_t(w) * std::size_t(h) * 4;
+    for (int fd : {dirFd_, shippedFd_}) {
+        struct stat st {};
+        if (fd >= 0 && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && std::uintmax_t(st.st_size) == size)
+            return true;
+    }
+    return false;
+}
+
 void PictureCache::store(const Key& key, const gfx::Image& img) {
     if (dirFd_ < 0 || img.empty() || key.text.size() > kMaxKeyText) return;
     std::lock_guard<std::mutex> one(storeLock_);

@@ -50,6 +50,9 @@ class PictureCache {
     // player's cache or else in the shipped one; an entry of the player's that does not
     // match is removed, a shipped one is said.
     bool load(const Key& key, int w, int h, gfx::Image& img);
+    // Thread-safe. True when either folder holds an entry of the key's size, unread: enough
+    // to know it need not be drawn into the cache now (load checks it once it is shown).
+    bool has(const Key& key, int w, int h) const;
     void store(const Key& key, const gfx::Image& img);
     // Removes the oldest entries until the folder holds at most maxBytes.
     void trim(std::uintmax_t maxBytes);

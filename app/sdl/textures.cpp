@@ -178,12 +178,13 @@ namespace {
 // fn(i) for every i below n, on up to 4 threads (this one among them): more cores would
 // not be much faster for a start, and each holds a canvas and a glyph or two.
 template <class Fn>
-void onAllCores(std::size_t n, const Fn& fn) {
+void onAllCores(std::size_t n, const Fn& fn, unsigned most = 4) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < n;) fn(i);
     };
-    unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 4u);
+    unsigned threads =
+        std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, std::max(1u, most));
     threads = unsigned(std::min<std::size_t>(threads, n));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) {
@@ -201,7 +202,7 @@ void onAllCores(std::size_t n, const Fn& fn) {
 
 std::vector<Textures::Drawn> Textures::drawAll(const Describe& describe, Fonts& fonts,
                                                PictureCache* cache, const std::vector<Want>& wants,
-                                               const Skip& skip) {
+                                               const Skip& skip, unsigned threads) {
     struct Job {
         const nlohmann::json* desc;
         Drawn out;
@@ -222,16 +223,19 @@ std::vector<Textures::Drawn> Textures::drawAll(const Describe& describe, Fonts& 
     // spread over the cores instead of holding up the start on one, then finished whole.
     std::vector<PictureCache::Key> keys(jobs.size());
     std::vector<char> toDraw(jobs.size(), 0);
-    onAllCores(jobs.size(), [&](std::size_t i) {
-        Drawn& d = jobs[i].out;
-        if (cache) {
-            keys[i] = cache->key(*jobs[i].desc, d.w, d.h);
-            if (cache->load(keys[i], d.w, d.h, d.img)) return;
-        }
-        d.err = gfx::checkPicture(*jobs[i].desc);
-        d.img = d.err.empty() ? gfx::Image(d.w, d.h) : gfx::placeholder(d.w, d.h);
-        toDraw[i] = d.err.empty();
-    });
+    onAllCores(
+        jobs.size(),
+        [&](std::size_t i) {
+            Drawn& d = jobs[i].out;
+            if (cache) {
+                keys[i] = cache->key(*jobs[i].desc, d.w, d.h);
+                if (cache->load(keys[i], d.w, d.h, d.img)) return;
+            }
+            d.err = gfx::checkPicture(*jobs[i].desc);
+            d.img = d.err.empty() ? gfx::Image(d.w, d.h) : gfx::placeholder(d.w, d.h);
+            toDraw[i] = d.err.empty();
+        },
+        threads);
     struct Band {
         std::size_t job;
         int y0, y1;
@@ -243,17 +247,23 @@ std::vector<Textures::Drawn> Textures::drawAll(const Describe& describe, Fonts& 
         for (int y = 0, step = gfx::bandRows(d.w); y < d.h; y += step)
             bands.push_back({i, y, std::min(d.h, y + step)});
     }
-    onAllCores(bands.size(), [&](std::size_t k) {
-        const Band& b = bands[k];
-        Drawn& d = jobs[b.job].out;
-        gfx::drawPictureRows(*jobs[b.job].desc, d.w, d.h, &fonts, d.img, b.y0, b.y1);
-    });
-    onAllCores(jobs.size(), [&](std::size_t i) {
-        if (!toDraw[i]) return;
-        Drawn& d = jobs[i].out;
-        gfx::bleedEdges(d.img);
-        if (cache) cache->store(keys[i], d.img);
-    });
+    onAllCores(
+        bands.size(),
+        [&](std::size_t k) {
+            const Band& b = bands[k];
+            Drawn& d = jobs[b.job].out;
+            gfx::drawPictureRows(*jobs[b.job].desc, d.w, d.h, &fonts, d.img, b.y0, b.y1);
+        },
+        threads);
+    onAllCores(
+        jobs.size(),
+        [&](std::size_t i) {
+            if (!toDraw[i]) return;
+            Drawn& d = jobs[i].out;
+            gfx::bleedEdges(d.img);
+            if (cache) cache->store(keys[i], d.img);
+        },
+        threads);
     std::vector<Drawn> out;
     out.reserve(jobs.size());
     for (Job& j : jobs) out.push_back(std::move(j.out));

@@ -54,11 +54,12 @@ class Textures {
         gfx::Image img;
         std::string err;
     };
+    // threads: at most that many drawing at once (each holds a band's canvas, 2 MB).
     using Skip = std::function<bool(const std::string& name, int w, int h)>;
     using Describe = std::function<const nlohmann::json*(const std::string& name)>;
-    static std::vector<Drawn> drawAll(const Describe& describe, Fonts& fonts,
-                                      PictureCache* cache, const std::vector<Want>& wants,
-                                      const Skip& skip = {});
+    static std::vector<Drawn> drawAll(const Describe& describe, Fonts& fonts, PictureCache* cache,
+                                      const std::vector<Want>& wants, const Skip& skip = {},
+                                      unsigned threads = 4);
     static std::vector<Drawn> drawAll(const AssetCatalog& catalog, Fonts& fonts,
                                       PictureCache* cache, const std::vector<Want>& wants,
                                       const Skip& skip = {}) {

@@ -89,13 +89,24 @@ class LaterPictures {
                 auto it = descs.find(n);
                 return it == descs.end() ? nullptr : &it->second;
             };
-            for (auto& batch : Textures::inBatches(wants)) {
-                auto drawn = Textures::drawAll(describe, fonts_, cache_, batch);
+            // Into the cache alone, one at a time in bands on two threads: nothing waits for
+            // them, and what is drawn at once stays one picture and two bands' canvases. One
+            // the cache holds already is not read just to be let go.
+            Textures::Skip kept;
+            if (cacheOnly)
+                kept = [this, &describe](const std::string& n, int w, int h) {
+                    const nlohmann::json* d = describe(n);
+                    return d && cache_->has(cache_->key(*d, w, h), w, h);
+                };
+            for (auto& batch : Textures::inBatches(wants, cacheOnly ? 1 : std::size_t(8) << 20)) {
+                auto drawn =
+                    Textures::drawAll(describe, fonts_, cache_, batch, kept, cacheOnly ? 2 : 4);
                 if (cacheOnly) continue;
                 std::lock_guard<std::mutex> hold(lock_);
                 ready_.push_back(std::move(drawn));
             }
             fonts_.dropGlyphs();
+            giveBackFreed();
         });
     }
     void takeReady(Textures& tex) {

@@ -212,6 +212,8 @@ TEST(PictureCache, TheShippedFolderIsReadWhereTheOwnHasNoEntryAndNeverChanged) {
     EXPECT_EQ(c.readShipped(), 1);
     EXPECT_EQ(entries(s.own), 0) << "a shipped entry is read where it is, not copied";
     EXPECT_FALSE(c.load(c.key(s.star, 8, 5), 8, 5, back)) << "another size";
+    EXPECT_TRUE(c.has(c.key(s.moon, 8, 4), 8, 4));
+    EXPECT_FALSE(c.has(c.key(s.moon, 8, 5), 8, 5));
     // The player's own entry comes first; storing, trimming and misses touch only it.
     const gfx::Image mine = sample(8, 4, 5);
     c.store(c.key(s.star, 8, 4), mine);
