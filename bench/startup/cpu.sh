@@ -37,17 +37,20 @@ launch() {  # launch WINDOW_NAME COMMAND...
   echo "$pid"
 }
 stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+# With no window manager the bare window, made first, may keep the focus, and a game window
+# without it pauses: the focus is given to the program measured.
+focus() { xdotool search --onlyvisible --pid "$1" windowfocus --sync >/dev/null 2>&1 || true; }
 # Share of a core of two programs over the same seconds: "GAME BARE SECONDS" in percent, read
 # second by second. A scene that played and then stands still (the runner on its lose panel,
 # where nothing is drawn) is measured up to the second before it stopped, so the figure is of
 # it playing.
-side_by_side() {  # side_by_side PID_A PID_B
+side_by_side() {  # side_by_side PID_A PID_B [play]
   local a0 b0 a1 b1 aa ab pa pb i played=0 n=0
   a0=$(ticks "$1"); b0=$(ticks "$2"); aa=$a0; ab=$b0; pa=$a0; pb=$b0
   for ((i = 0; i < secs; i++)); do
     sleep 1
     a1=$(ticks "$1"); b1=$(ticks "$2")
-    if ((100 * (a1 - aa) < 3 * hz)); then
+    if [ "${3:-}" = play ] && ((100 * (a1 - aa) < 3 * hz)); then
       if ((played)); then
         ((n > 1)) && { aa=$pa; ab=$pb; n=$((n - 1)); }
         break
@@ -71,6 +74,8 @@ report() {  # report WHAT GAME_PCT BARE_PCT TARGET_KIND SECONDS
            w, g, b, r, s, t, ok < 0 ? "-" : (ok ? "ok" : "OVER") }'
 }
 echo "cpu: $secs s each, audio driver $SDL_AUDIODRIVER, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# The pointer off every window: with no window manager the focus follows it.
+xdotool mousemove 0 0
 game() { echo "$build/starpath" --scenes "$root/scenes" --assets "$root/assets" --prefs "$tmp/p.db" "$@"; }
 # One untimed start fills the picture cache, so every case starts warm alike.
 pid=$(launch Starpath $(game --scene 1)); sleep 2; stop "$pid"
@@ -80,7 +85,8 @@ for c in "cover 0 still" "home map 1 still" "ships 17 play" "runner 16 play" "ni
   bare=$(launch bare "$build/starpath_bare_window" 3600)
   pid=$(launch Starpath $(game --scene "$scene"))
   sleep 2  # its pictures made and its music started
-  read -r g b n < <(side_by_side "$pid" "$bare")
+  focus "$pid"
+  read -r g b n < <(side_by_side "$pid" "$bare" "$kind")
   report "$what" "$g" "$b" "$kind" "$n"
   stop "$pid"; stop "$bare"
 done
@@ -91,6 +97,7 @@ for peer in "tuxpaint --windowed --nosysfonts" "gcompris-qt"; do
   bare=$(launch bare "$build/starpath_bare_window" 3600)
   pid=$(launch "" "$@")
   sleep 4
+  focus "$pid"
   read -r g b n < <(side_by_side "$pid" "$bare")
   report "$1 (peer)" "$g" "$b" peer "$n"
   stop "$pid"; stop "$bare"
