@@ -30,10 +30,10 @@
 #include "app/sdl/scene_view.h"
 #include "app/sdl/system_lines.h"
 #include "app/sdl/textures.h"
+#include "app/sdl/window_sound.h"
 #include "app/session.h"
 #include "media/draw_list.h"
 #include "media/frame_change.h"
-#include "media/scene_sounds.h"
 #include "media/virtual_pad.h"
 
 namespace sp {
@@ -339,7 +339,6 @@ class GameWindow {
     }
     void windowEvent(const SDL_WindowEvent& e);
     void followPause();
-    void followAudio();
     void followOrientation();
     void saveScreenshot();
     void firstFrameShown();
@@ -365,8 +364,7 @@ class GameWindow {
     CursorPtr arrow_, hand_;
 
     DeferredAudio* audio_ = nullptr;
-    MixerAudio* mixer_ = nullptr;  // once the sound device is open
-    bool mutedNow_ = false;        // all sound off, as the mixer has it
+    WindowSound sound_;
     Vec2 logical_;
     Viewport vp_;
     float dpp_ = 1;
@@ -486,7 +484,6 @@ int GameWindow::open() {
 
     // The sound device opens and the clips are made once the first frame is shown.
     engine_->setAllSoundOff(opts_.mute);
-    mutedNow_ = opts_.mute;
     const AssetCatalog& catalog = engine_->assets();
     auto deferred = std::make_unique<DeferredAudio>(
         [&catalog](DeferredAudio::Say say, std::string& why,
@@ -496,6 +493,7 @@ int GameWindow::open() {
             return MixerAudio::open(catalog, std::move(say), why);
         });
     audio_ = deferred.get();
+    sound_.follow(audio_, opts_.mute);
     engine_->setAudio(std::move(deferred));
 
     auto sayError = [this](const std::string& l) { say(l); };
@@ -565,30 +563,8 @@ void GameWindow::followPause() {
     if (nowPaused == paused_) return;
     paused_ = nowPaused;
     redraw_ = true;
-    if (paused_) input_->releaseAll();
-    if (mixer_) mixer_->pauseAll(paused_);
-    engine_->setAppPaused(paused_);
+    applyPause(paused_, *engine_, *input_, sound_);
     last_ = SDL_GetPerformanceCounter();  // time away is not game time
-}
-
-void GameWindow::followAudio() {
-    Console& con = engine_->console();
-    auto sayError = [this](const std::string& l) { say(l); };
-    if (audio_->poll(sayError, [&](const std::string& l) { con.write(l); }) && !mixer_ &&
-        audio_->real()) {
-        mixer_ = static_cast<MixerAudio*>(audio_->real());
-        mutedNow_ = engine_->allSoundOff();
-        mixer_->setMasterMute(mutedNow_);
-        mixer_->pauseAll(paused_);
-        mixer_->want(sfx::soundsOf(*engine_));
-    }
-    if (mixer_) mixer_->poll();
-    // M turns all sound off and on; a speaker button in the scene may turn it on.
-    if (input_->takeMuteToggle()) engine_->setAllSoundOff(!engine_->allSoundOff());
-    if (engine_->allSoundOff() != mutedNow_ && mixer_) {
-        mutedNow_ = engine_->allSoundOff();
-        mixer_->setMasterMute(mutedNow_);
-    }
 }
 
 void GameWindow::followOrientation() {
@@ -616,7 +592,7 @@ void GameWindow::step() {
         SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         redraw_ = true;
     }
-    followAudio();
+    sound_.poll(*engine_, *input_);
 
     frameStart_ = SDL_GetPerformanceCounter();
     dt_ = float(double(frameStart_ - last_) / freq_);
@@ -647,7 +623,7 @@ void GameWindow::step() {
         giveBackFreed();
         // Made on the other cores once this frame is shown, not while it is drawn.
         laterWants_ = std::move(rest);
-        if (mixer_) mixer_->want(sfx::soundsOf(*engine_));
+        sound_.sceneChanged(*engine_);
     }
     later_->takeReady(*tex_);
 }
@@ -736,8 +712,8 @@ void GameWindow::close() {
     cache_->trim(std::uintmax_t(256) << 20);
     // Nothing is waited for at quit: the sound stops now and its device is left for the
     // process's end to close, as closing it would play out what it still holds.
-    if (mixer_) {
-        mixer_->leaveDeviceOpen();
+    if (MixerAudio* mixer = sound_.mixer()) {
+        mixer->leaveDeviceOpen();
         sdl_.soundLeftOpen = true;
     }
 }

@@ -20,11 +20,11 @@
 #include "app/sdl/renderer.h"
 #include "app/sdl/scene_view.h"
 #include "app/sdl/textures.h"
+#include "app/sdl/window_sound.h"
 #include "app/session.h"
 #include "app/web/lasting_file.h"
 #include "media/draw_list.h"
 #include "media/frame_change.h"
-#include "media/scene_sounds.h"
 #include "media/virtual_pad.h"
 
 namespace sp {
@@ -105,7 +105,6 @@ class PageGame {
     // happens, not at a next frame that only comes once the tab is back.
     static int watchWindow(void* self, SDL_Event* e);
     void followPause();
-    void followAudio();
     void followOrientation();
     void firstFrameShown();
     void present();
@@ -126,8 +125,7 @@ class PageGame {
     int builtSeen_ = -1;
     Presence presence_;
     DeferredAudio* audio_ = nullptr;
-    MixerAudio* mixer_ = nullptr;  // once the sound is open
-    bool mutedNow_ = false;
+    WindowSound sound_;
     Vec2 logical_;
     Viewport vp_;
     float dpp_ = 1;
@@ -176,7 +174,6 @@ int PageGame::open() {
         return 1;
     }
     engine_->setAllSoundOff(opts_.mute);
-    mutedNow_ = opts_.mute;
     // The sound opens once the first frame is shown; what the scene plays before is kept.
     // The browser then holds it silent until the first touch (the page resumes it there):
     // the mixer is not asked for samples meanwhile, so the cover's music and its first
@@ -190,6 +187,7 @@ int PageGame::open() {
         },
         DeferredAudio::Clock{}, std::numeric_limits<double>::infinity());
     audio_ = deferred.get();
+    sound_.follow(audio_, opts_.mute);
     engine_->setAudio(std::move(deferred));
     tex_ = std::make_unique<Textures>(renderer_, engine_->assets(), *fonts_, sayError, nullptr);
     painter_ = std::make_unique<Renderer>(renderer_, *tex_);
@@ -217,30 +215,8 @@ void PageGame::followPause() {
     if (nowPaused == paused_) return;
     paused_ = nowPaused;
     redraw_ = true;
-    if (paused_) input_->releaseAll();
-    if (mixer_) mixer_->pauseAll(paused_);
-    engine_->setAppPaused(paused_);
+    applyPause(paused_, *engine_, *input_, sound_);
     last_ = SDL_GetPerformanceCounter();  // time away is not game time
-}
-
-void PageGame::followAudio() {
-    Console& con = engine_->console();
-    if (audio_->poll([this](const std::string& l) { say(l); },
-                     [&](const std::string& l) { con.write(l); }) &&
-        !mixer_ && audio_->real()) {
-        mixer_ = static_cast<MixerAudio*>(audio_->real());
-        mutedNow_ = engine_->allSoundOff();
-        mixer_->setMasterMute(mutedNow_);
-        mixer_->pauseAll(paused_);
-        mixer_->want(sfx::soundsOf(*engine_));
-    }
-    if (mixer_) mixer_->poll();
-    // M turns all sound off and on; a speaker button in the scene may turn it on.
-    if (input_->takeMuteToggle()) engine_->setAllSoundOff(!engine_->allSoundOff());
-    if (mixer_ && engine_->allSoundOff() != mutedNow_) {
-        mutedNow_ = engine_->allSoundOff();
-        mixer_->setMasterMute(mutedNow_);
-    }
 }
 
 void PageGame::followOrientation() {
@@ -295,7 +271,7 @@ void PageGame::frame() {
     // The sound opens in the frame after the first one, which the page has shown by then.
     if (drawn_ > 0) audio_->startHere();
     followPause();
-    followAudio();
+    sound_.poll(*engine_, *input_);
     // At most 60 steps a second, as on the desktop (rules count frames): a faster screen's
     // extra frames are let go, a slower one's steps are as long as its frames.
     Uint64 now = SDL_GetPerformanceCounter();
@@ -321,7 +297,7 @@ void PageGame::frame() {
         std::vector<Textures::Want> shown, rest;
         wantsOf(*engine_, vp_, shown, rest);
         tex_->prepare(shown);
-        if (mixer_) mixer_->want(sfx::soundsOf(*engine_));
+        sound_.sceneChanged(*engine_);
     }
     present();
 }
