@@ -39,10 +39,11 @@ const char* usage() {
 )";
 }
 
-static bool wholeNumber(const std::string& s, long lo, long hi, long& v) {
+// long long: a seed runs to 2^32 - 1, past a 32-bit long (the browser build's).
+static bool wholeNumber(const std::string& s, long long lo, long long hi, long long& v) {
     if (s.empty()) return false;
     char* end = nullptr;
-    v = std::strtol(s.c_str(), &end, 10);
+    v = std::strtoll(s.c_str(), &end, 10);
     return end && *end == 0 && v >= lo && v <= hi;
 }
 
@@ -55,7 +56,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             if (v.empty()) return a + " needs a non-empty value";
             return "";
         };
-        auto number = [&](long lo, long hi, long& v) -> std::string {
+        auto number = [&](long long lo, long long hi, long long& v) -> std::string {
             std::string s;
             std::string e = value(s);
             if (!e.empty()) return e;
@@ -65,7 +66,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             return "";
         };
         std::string e;
-        long n = 0;
+        long long n = 0;
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--run") {
@@ -81,7 +82,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             e = number(0, kMaxFrames, n);
             o.frames = int(n);
         } else if (a == "--seed") {
-            e = number(0, 4294967295L, n);
+            e = number(0, 4294967295LL, n);
             o.seed = unsigned(n);
         } else if (a == "--prefs") {
             e = value(o.prefsPath);

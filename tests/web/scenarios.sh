@@ -36,6 +36,25 @@ export root native web work
 jobs=$(nproc 2>/dev/null || echo 2)
 printf '%s\n' "${scenarios[@]}" | xargs -P "$jobs" -I{} bash -c 'play_both "$1"' _ {}
 for s in "${scenarios[@]}"; do cat "$work/$(basename "$s" .txt)/result"; done >"$work/report"
+# The options are read alike too: their ranges hold where a long is 32 bits.
+first=${scenarios[0]}
+for args in "--seed 4294967295" "--seed 4294967296" "--frames abc" "--bogus"; do
+  "$native/starpath" --headless --run "$first" --prefs "$work/opt-native.db" --scenes "$root/scenes" \
+    $args >"$work/opt-native.out" 2>&1
+  echo "exit $?" >>"$work/opt-native.out"
+  STARPATH_WEB_BUILD="$web" "$root/scripts/web-run" "$first" --prefs "$work/opt-web.db" \
+    --scenes "$root/scenes" $args >"$work/opt-web.out" 2>&1
+  echo "exit $?" >>"$work/opt-web.out"
+  rm -f "$work"/opt-*.db
+  sed -i -E 's/ in [0-9.]+ s$/ in (time) s/' "$work/opt-native.out" "$work/opt-web.out"
+  if cmp -s "$work/opt-native.out" "$work/opt-web.out"; then
+    echo "same: options $args"
+  else
+    echo "DIFFERENT: options $args"
+    diff "$work/opt-native.out" "$work/opt-web.out" | head -n 20
+  fi >>"$work/report"
+  scenarios+=("options $args")
+done
 cat "$work/report"
 total=${#scenarios[@]}
 bad=$(grep -c '^DIFFERENT' "$work/report")
