@@ -362,7 +362,8 @@ PrefsStore::Failure PrefsStore::loadRows() {
         Session s{int(0), columnText(stmt, 2), sqlite3_column_int64(stmt, 3), 0};
         const sqlite3_int64 activity = sqlite3_column_int64(stmt, 1);
         const sqlite3_int64 seconds = sqlite3_column_int64(stmt, 4);
-        if (!isActivity(activity) || !isDay(s.day) || seconds < 0 || seconds > kMaxSessionSeconds)
+        if ((!isActivity(activity) && activity != kHomeSession) || !isDay(s.day) || seconds < 0 ||
+            seconds > kMaxSessionSeconds)
             continue;
         s.activity = int(activity);
         s.seconds = int(seconds);

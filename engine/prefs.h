@@ -31,7 +31,7 @@ class PrefsStore {
     // One visit to an activity: its local day ("YYYY-MM-DD"), when it began (seconds since
     // the epoch) and how long it has been played so far.
     struct Session {
-        int activity = 0;
+        int activity = 0;  // 0 to 25, or kHomeSession
         std::string day;
         std::int64_t started = 0;
         int seconds = 0;
@@ -82,6 +82,8 @@ class PrefsStore {
 
     // Play sessions, kept across resets of progress. beginSession returns a handle for this
     // run; updateSession sets how long that session has lasted. Each is committed at once.
+    // A visit to the home map, whose time counts in the day's totals as in the daily limit.
+    static constexpr int kHomeSession = -1;
     int beginSession(int activity, const std::string& day, std::int64_t started);
     void updateSession(int handle, int seconds);
     // Every session the store holds, oldest first.

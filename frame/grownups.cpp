@@ -81,11 +81,16 @@ PlaySummary summarise(const std::vector<PrefsStore::Session>& sessions, const st
     PlaySummary s;
     for (size_t k = 0; k < done.size(); ++k) s.activities[k].done = done[k];
     for (const PrefsStore::Session& row : sessions) {
-        if (row.activity < 0 || row.activity >= int(s.activities.size())) continue;
-        ActivityPlay& a = s.activities[size_t(row.activity)];
-        ++a.times;
-        a.seconds += row.seconds;
-        if (a.lastDay.empty() || daysBetween(a.lastDay, row.day) > 0) a.lastDay = row.day;
+        const bool home = row.activity == PrefsStore::kHomeSession;
+        if (!home && (row.activity < 0 || row.activity >= int(s.activities.size()))) continue;
+        if (!home) {
+            ActivityPlay& a = s.activities[size_t(row.activity)];
+            ++a.times;
+            a.seconds += row.seconds;
+            if (a.lastDay.empty() || daysBetween(a.lastDay, row.day) > 0) a.lastDay = row.day;
+        }
+        // The totals count the home map too, as the daily limit does: both are time in
+        // the game, and a parent reads one against the other.
         const int ago = daysBetween(row.day, today);
         if (row.day == today) s.todaySeconds += row.seconds;
         // A session dated after today (the clock was put back) counts in neither total.

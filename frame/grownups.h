@@ -61,7 +61,8 @@ struct PlaySummary {
     int todaySeconds = 0;
     int weekSeconds = 0;  // today and the six days before it
 };
-// From the store's sessions; `done` from progress keys and completions won this run.
+// From the store's sessions; `done` from progress keys and completions won this run. The
+// home map's sessions count in the totals only.
 PlaySummary summarise(const std::vector<PrefsStore::Session>& sessions, const std::string& today,
                       const std::array<bool, 26>& done);
 

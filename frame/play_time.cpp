@@ -94,11 +94,9 @@ void playTimeScript::sceneStart() {
         sp::loadScene(kHomeScene);  // what is left of today is rest
         return;
     }
-    if (activity_) {
-        session_ = prefs().beginSession(scene - kFirstActivityScene,
-                                        g::localDay(engine().wallClock()),
-                                        std::int64_t(engine().wallClock()));
-    }
+    session_ = prefs().beginSession(activity_ ? scene - kFirstActivityScene : PrefsStore::kHomeSession,
+                                    g::localDay(engine().wallClock()),
+                                    std::int64_t(engine().wallClock()));
     if (!activity_ && timeIsUp()) rest(true);
 }
 

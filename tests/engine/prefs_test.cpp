@@ -406,7 +406,8 @@ TEST_F(PrefsStoreTest, OnlyTheGamesOwnSettingsAndSessionsAreRead) {
                "INSERT INTO sessions VALUES(1, 4, '2027-01-01', 10, 60),"
                " (2, 26, '2027-01-01', 10, 60), (3, 4, 'yesterday', 10, 60),"
                " (4, 4, '2027-01-01', 10, -5), (5, 4, '2027-01-01', 'ten', 60),"
-               " (6, 4, '2027-01-01', 10, 999999), (7, 4, 20270101, 10, 60);");
+               " (6, 4, '2027-01-01', 10, 999999), (7, 4, 20270101, 10, 60),"
+               " (8, -1, '2027-01-01', 10, 30), (9, -2, '2027-01-01', 10, 30);");
     auto store = sp::PrefsStore::open(path.string());
     ASSERT_TRUE(store->persistent()) << store->error();
     EXPECT_EQ(store->getSetting("ok"), "yes");
@@ -414,7 +415,8 @@ TEST_F(PrefsStoreTest, OnlyTheGamesOwnSettingsAndSessionsAreRead) {
     EXPECT_EQ(store->getSetting("k", "none"), "none");
     EXPECT_EQ(store->getSetting("big", "none"), "none");
     EXPECT_EQ(store->sessions(),
-              (std::vector<sp::PrefsStore::Session>{{4, "2027-01-01", 10, 60}}));
+              (std::vector<sp::PrefsStore::Session>{{4, "2027-01-01", 10, 60},
+                                                    {sp::PrefsStore::kHomeSession, "2027-01-01", 10, 30}}));
 }
 
 // Stores made before the rollback journal and the completion records open with all they held,

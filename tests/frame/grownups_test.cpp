@@ -39,3 +39,18 @@ TEST(GrownupsSummary, CountsEachActivityAndTheDayAndWeekTotals) {
     EXPECT_EQ(s.todaySeconds, 120);
     EXPECT_EQ(s.weekSeconds, 180);  // the 10th and the 4th; the 3rd is eight days back
 }
+
+// Time on the home map counts in the day's and the week's totals, as it does in the daily
+// limit, and in no activity's row.
+TEST(GrownupsSummary, HomeMapTimeCountsInTheTotalsOnly) {
+    using S = sp::PrefsStore::Session;
+    const int home = sp::PrefsStore::kHomeSession;
+    const std::vector<S> sessions = {
+        {home, "2027-01-10", 0, 300}, {home, "2027-01-08", 0, 40}, {2, "2027-01-10", 0, 60}};
+    const g::PlaySummary s = g::summarise(sessions, "2027-01-10", {});
+    EXPECT_EQ(s.todaySeconds, 360);
+    EXPECT_EQ(s.weekSeconds, 400);
+    int times = 0;
+    for (const g::ActivityPlay& a : s.activities) times += a.times;
+    EXPECT_EQ(times, 1);
+}
