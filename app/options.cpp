@@ -114,9 +114,11 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             if (e.empty() && n != 50 && n != 75 && n != 100) e = "--access-speed expects 50, 75 or 100, got '" + std::to_string(n) + "'";
             o.accessSpeed = int(n);
         } else if (a == "--access-timers") {
-            e = value(o.accessTimers);
-            if (e.empty() && o.accessTimers != "double" && o.accessTimers != "off" && o.accessTimers != "normal")
-                e = "--access-timers expects double, off or normal, got '" + o.accessTimers + "'";
+            std::string v;
+            e = value(v);
+            if (e.empty() && v != "double" && v != "off" && v != "normal")
+                e = "--access-timers expects double, off or normal, got '" + v + "'";
+            if (e.empty()) o.accessTimers = v;
         } else if (a == "--access-keys") {
             std::string v;
             e = value(v);

@@ -26,8 +26,8 @@ struct Options {
     std::string access;               // "" : the stored choice, else touch
     std::optional<float> accessStep;  // seconds
     std::vector<std::string> accessKeys;  // switch 1, switch 2
-    int accessSpeed = 100;                // per cent
-    std::string accessTimers = "double";
+    std::optional<int> accessSpeed;          // per cent; unset: the stored choice, else 100
+    std::optional<std::string> accessTimers;  // unset: the stored choice, else "double"
     bool fullscreen = false;
     bool mute = false;
     bool help = false;

@@ -86,6 +86,9 @@ public:
     // Timers (the timer bars) in the access modes: times as long (2: doubled), or 0: off.
     void setTimerFactor(float f) { timerFactor_ = f; }
     float timerFactor() const { return on() ? timerFactor_ : 1.f; }
+    // As set, also while touch leaves them unused (the grown-ups' area shows them).
+    float chosenSpeed() const { return speed_; }
+    float chosenTimerFactor() const { return timerFactor_; }
     AccessKeys& keys() { return keys_; }
 
     // The scene being installed: what it says of itself, and a fresh start.
