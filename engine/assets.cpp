@@ -52,6 +52,8 @@ std::string AssetCatalog::load(const std::string& dir) {
     sounds_.clear();
     languages_.clear();
     language_.clear();
+    script_ = "Latn";
+    texts_.clear();
     std::string e = readFolder(fs::path(dir) / "pictures", pictures_);
     if (e.empty()) e = readFolder(fs::path(dir) / "sounds", sounds_);
     std::error_code ec;
@@ -128,6 +130,27 @@ std::string AssetCatalog::speechFile(const std::string& name, const std::string&
     return inLanguage(it->second["file"].get<std::string>(), code);
 }
 
+// The pages' texts of a language: all of the source language's names, or none when the
+// source has no catalogue of texts.
+std::string AssetCatalog::readTexts(const Language& lang, std::map<std::string, std::string>& out) const {
+    const fs::path source = fs::path(dir_) / "lang" / kSourceLanguage / "texts.po";
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) return "";
+    const std::string from = (fs::path(dir_) / "lang" / lang.code / "texts.po").string();
+    if (std::string e = readCatalogue(from, out); !e.empty()) return e;
+    if (lang.code == kSourceLanguage) return "";
+    std::map<std::string, std::string> english;
+    if (std::string e = readCatalogue(source.string(), english); !e.empty()) return e;
+    for (auto& [name, text] : english)
+        if (!out.count(name)) return from + ": no text '" + name + "'";
+    return "";
+}
+
+const std::string* AssetCatalog::text(const std::string& name) const {
+    auto it = texts_.find(name);
+    return it == texts_.end() ? nullptr : &it->second;
+}
+
 std::string AssetCatalog::setLanguage(const std::string& code) {
     const Language* lang = findLanguage(languages_, code);
     if (!lang) {
@@ -142,7 +165,11 @@ std::string AssetCatalog::setLanguage(const std::string& code) {
     auto pictures = rawPictures_;
     for (auto& [name, desc] : pictures)
         if (std::string e = fillWords(name, desc, *lang, words, from); !e.empty()) return e;
+    std::map<std::string, std::string> texts;
+    if (std::string e = readTexts(*lang, texts); !e.empty()) return e;
     pictures_ = std::move(pictures);
+    texts_ = std::move(texts);
+    script_ = lang->script;
     // Only the spoken lines change, in place: the sound device's workers may be reading the
     // other descriptions meanwhile.
     for (auto& [name, raw] : rawSounds_)

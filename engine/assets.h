@@ -20,6 +20,13 @@ public:
   // file names its folder. Returns "" or why not; the language in use then stays.
   std::string setLanguage(const std::string& code);
   const std::string& language() const { return language_; }
+  // The script the language being played is written in ("Latn" before any is).
+  const std::string& script() const { return script_; }
+  // A text drawn on the grown-ups' pages, by its name, in the language being played
+  // (DIR/lang/CODE/texts.po); nullptr when the catalogue has none of that name. A language
+  // whose catalogue lacks a name the English one has is refused by setLanguage.
+  const std::string* text(const std::string& name) const;
+  const std::map<std::string, std::string>& texts() const { return texts_; }
   // The file a spoken line has in another language ("" when the name is no spoken line),
   // so a language can be heard before it is chosen.
   // With code "": whether the name is a spoken line at all ("" when not).
@@ -43,12 +50,15 @@ public:
 
 private:
     std::string checkFile(const std::string& name) const;
+    std::string readTexts(const Language& lang, std::map<std::string, std::string>& out) const;
     std::string dir_;
     std::map<std::string, nlohmann::json> pictures_, sounds_;
     // As read, before a language filled them in.
     std::map<std::string, nlohmann::json> rawPictures_, rawSounds_;
     std::vector<Language> languages_;
     std::string language_;
+    std::string script_ = "Latn";
+    std::map<std::string, std::string> texts_;
     int generation_ = 0;
 };
 

@@ -40,6 +40,7 @@ struct LoadContext {
     std::function<std::shared_ptr<GameObject>(const std::string&)> findObject;
     std::function<std::string(const std::string&)> checkPicture;  // "" when fine, else why not
     std::function<std::string(const std::string&)> checkSound;
+    std::function<std::string(const std::string&)> checkText;  // a catalogue text's name
 
     [[noreturn]] void fail(const std::string& field, const std::string& what) const {
         std::string where = file;

@@ -242,6 +242,10 @@ struct UIText {
     std::string text;
     float size = 32;
     Color color{40, 40, 40, 255};
+    // The catalogue text it shows in the language being played ("" for a fixed text), and
+    // the script its text is drawn in ("" is Latin: digits, signs, fixed texts).
+    std::string entry;
+    std::string script;
 };
 
 // Darkness over the whole view but for a soft disc of light centred on its object (a

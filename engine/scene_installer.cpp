@@ -248,6 +248,13 @@ void SceneInstaller::addObject(const std::shared_ptr<GameObject>& o) {
         o->animator->origin = o->localPosition;
     }
     if (o->particles) o->particles->owner = o.get();
+    // In the language being played now, which may have changed since the file was read.
+    if (o->text && !o->text->entry.empty()) {
+        if (const std::string* t = e_.assets().text(o->text->entry)) {
+            o->text->text = *t;
+            o->text->script = e_.assets().script();
+        }
+    }
     if (o->collider) o->collider->owner = o.get();
     if (o->body) o->body->owner = o.get();
     for (auto& b : o->behaviours) b->owner_ = o.get();

@@ -342,6 +342,12 @@ void readButton(GameObject& o, const json& s, LoadContext& c) {
 void readText(GameObject& o, const json& s, LoadContext& c) {
     o.text = std::make_unique<UIText>();
     o.text->text = get<std::string>(s, "text", "", c, "text");
+    o.text->entry = get<std::string>(s, "entry", "", c, "text");
+    if (!o.text->entry.empty()) {
+        if (!o.text->text.empty()) c.fail("text.entry", "a text has either \"text\" or \"entry\"");
+        std::string why = c.checkText ? c.checkText(o.text->entry) : "";
+        if (!why.empty()) c.fail("text.entry", why);
+    }
     o.text->size = get<float>(s, "size", 32.f, c, "text");
     positive(o.text->size, c, "text.size");
     within(o.text->size, 1e4f, c, "text.size");
@@ -388,7 +394,7 @@ const ComponentKind kComponents[] = {
     {"image", {"picture", "size", "fill", "fillHorizontal", "tint", "enabled", "blocksPointer",
                "modal", "virtual"}, readImage},
     {"button", {"target", "behaviour", "operation", "arg", "size", "interactable"}, readButton},
-    {"text", {"text", "size", "color"}, readText},
+    {"text", {"text", "entry", "size", "color"}, readText},
     {"camera", {"halfHeight", "background"}, readCamera},
     {"darkness", {"radius", "soft", "color", "layer", "order"}, readDarkness},
 };
@@ -587,6 +593,12 @@ void SceneLoader::readComponents(GameObject& o, const json& j) {
     c.like = stringAt(j, "like");
     c.checkPicture = [this](const std::string& n) { return engine_.assets().checkPicture(n); };
     c.checkSound = [this](const std::string& n) { return engine_.assets().checkSound(n); };
+    c.checkText = [this](const std::string& n) -> std::string {
+        const AssetCatalog& a = engine_.assets();
+        if (a.text(n)) return "";
+        if (a.language().empty()) return "no text '" + n + "': the assets hold no language";
+        return "no text '" + n + "' in lang/" + a.language() + "/texts.po";
+    };
     for (const ComponentKind& kind : kComponents) {
         if (!j.contains(kind.key)) continue;
         const json& s = j[kind.key];

@@ -5,6 +5,7 @@
 
 #include "frame/frame_common.h"
 #include "frame/grownups.h"
+#include "frame/page_texts.h"
 #include "frame/play_time.h"
 #include "frame/progress.h"
 
@@ -15,14 +16,12 @@ namespace {
 namespace g = grownups;
 
 const char* const kVolumeKeys[] = {g::kVoiceVolume, g::kEffectsVolume, g::kMusicVolume};
-const char* const kVolumeNames[] = {"Voice", "Effects", "Music"};
+const char* const kVolumeTexts[] = {"area-voice", "area-effects", "area-music"};
 
 std::string minutes(int seconds) {
-    if (seconds > 0 && seconds < 30) return "under 1 min";  // played, if only briefly
-    return std::to_string((seconds + 30) / 60) + " min";
+    if (seconds > 0 && seconds < 30) return pageText("area-under-a-minute");  // played, if only briefly
+    return pageText("area-minutes", {{"n", std::to_string((seconds + 30) / 60)}});
 }
-
-void setTextOf(const UITextRef& t, const std::string& text) { t->text = text; }
 
 bool inside(const GameObject& o, Vec2 p) {
     const Vec2 c = o.position().xy();
@@ -53,6 +52,13 @@ void grownupsAreaScript::describe(ClassInfo<grownupsAreaScript>& c) {
         .field(SP_MEMBER(T, click))
         .field(SP_MEMBER(T, audioS))
         .field(SP_MEMBER(T, resetHoldSeconds))
+        .field(SP_MEMBER(T, languagePanel))
+        .field(SP_MEMBER(T, accessPanel))
+        .field(SP_MEMBER(T, languageText))
+        .field(SP_MEMBER(T, accessText))
+        .method(SP_MEMBER(T, openLanguage))
+        .method(SP_MEMBER(T, openAccess))
+        .method(SP_MEMBER(T, closePanels))
         .method(SP_MEMBER(T, toggleCalm))
         .method(SP_MEMBER(T, toggleLocked))
         .method(SP_MEMBER(T, limitDown))
@@ -72,6 +78,8 @@ void grownupsAreaScript::sceneStart() {
     if (sliders.size() != 3 || sliderTexts.size() != 3)
         log("grownupsAreaScript: sliders and sliderTexts want voice, effects and music");
     holdRing.obj->setActive(false);
+    languagePanel->setActive(false);
+    accessPanel->setActive(false);
     refresh();
 }
 
@@ -84,31 +92,73 @@ void grownupsAreaScript::refresh() {
     const g::PlaySummary s = g::summarise(prefs().sessions(), today, done);
     for (size_t k = 0; k < rows.size() && k < s.activities.size(); ++k) {
         const g::ActivityPlay& a = s.activities[k];
-        setTextOf(rows[k], std::string(a.done ? "done" : "open") + "   " + std::to_string(a.times) +
-                             (a.times == 1 ? " time   " : " times   ") + minutes(a.seconds) +
-                             "   " + (a.lastDay.empty() ? "never" : a.lastDay));
+        showPageText(rows[k], "area-row",
+                     {{"state", pageText(a.done ? "area-done" : "area-open")},
+                      {"times", std::to_string(a.times)},
+                      {"minutes", minutes(a.seconds)},
+                      {"last", a.lastDay.empty() ? pageText("area-never") : a.lastDay}});
     }
-    setTextOf(todayText, "Today: " + minutes(s.todaySeconds));
-    setTextOf(weekText, "Last 7 days: " + minutes(s.weekSeconds));
+    showPageText(todayText, "area-today", {{"minutes", minutes(s.todaySeconds)}});
+    showPageText(weekText, "area-week", {{"minutes", minutes(s.weekSeconds)}});
     for (size_t i = 0; i < sliders.size() && i < 3; ++i) {
         const int v = g::volume(kVolumeKeys[i]);
         sliders[i]->setFill(float(v) / 100.f);
         if (i < sliderTexts.size())
-            setTextOf(sliderTexts[i], std::string(kVolumeNames[i]) + ": " + std::to_string(v) + "%");
+            showPageText(sliderTexts[i], kVolumeTexts[i], {{"n", std::to_string(v)}});
     }
-    setTextOf(calmText, std::string("Calm mode: ") + (g::calm() ? "on" : "off"));
-    setTextOf(lockedText, std::string("Locked mode: ") + (g::locked() ? "on" : "off"));
+    showPageText(calmText, g::calm() ? "area-calm-on" : "area-calm-off");
+    showPageText(lockedText, g::locked() ? "area-locked-on" : "area-locked-off");
     const int limit = g::dailyLimitMinutes();
     // What is left shows too, so a grant is seen to count and is not pressed again.
-    setTextOf(limitText, limit == 0 ? "Daily limit: off"
-                                  : "Daily limit: " + std::to_string(limit) + " min (" +
-                                        minutes(playTimeScript::usedToday()) + " played, " +
-                                        minutes(playTimeScript::leftToday()) + " left)");
+    if (limit == 0)
+        showPageText(limitText, "area-limit-off");
+    else
+        showPageText(limitText, "area-limit",
+                     {{"limit", minutes(limit * 60)},
+                      {"played", minutes(playTimeScript::usedToday())},
+                      {"left", minutes(playTimeScript::leftToday())}});
     if (grantBtn) grantBtn->setActive(limit > 0);
+    if (languageText) {
+        const Language* lang = findLanguage(engine().assets().languages(), engine().assets().language());
+        showPageText(languageText, "area-language", {{"name", lang ? lang->name : ""}});
+    }
+    if (accessText) showPageText(accessText, "area-access", {{"mode", accessModeText()}});
+}
+
+std::string grownupsAreaScript::accessModeText() const {
+    switch (engine().access().mode()) {
+        case AccessMode::Touch: return pageText("access-touch");
+        case AccessMode::Keys: return pageText("access-keys");
+        case AccessMode::OneSwitch: return pageText("access-one-switch");
+        case AccessMode::TwoSwitch: return pageText("access-two-switch");
+    }
+    return "";
+}
+
+void grownupsAreaScript::openLanguage() {
+    if (!click.empty()) playClip(audioS, click);
+    languagePanel->setActive(true);
+}
+
+void grownupsAreaScript::openAccess() {
+    if (!click.empty()) playClip(audioS, click);
+    accessPanel->setActive(true);
+}
+
+void grownupsAreaScript::closePanels() {
+    languagePanel->setActive(false);
+    accessPanel->setActive(false);
+    refresh();  // the access entry says the mode chosen in its panel
+}
+
+bool grownupsAreaScript::panelOpen() const {
+    return languagePanel->activeInHierarchy() || accessPanel->activeInHierarchy();
 }
 
 void grownupsAreaScript::frameTick() {
-    if (input().backKeyDown()) return closeArea();
+    // The back key closes what is open first, so it leaves the area one step at a time.
+    if (input().backKeyDown()) return panelOpen() ? closePanels() : closeArea();
+    if (panelOpen()) return;  // the sliders and resets lie under the panel
     trackSliders();
     trackResetHold();
 }
@@ -228,6 +278,5 @@ void grownupsAreaScript::grantTime() {
 }
 
 void grownupsAreaScript::closeArea() { sp::loadScene(kCoverScene); }
-
 
 }  // namespace sp

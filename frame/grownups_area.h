@@ -30,6 +30,11 @@ class grownupsAreaScript : public Behaviour {
     AudioClip click;
     AudioSourceRef audioS;
     float resetHoldSeconds = 2;
+    // The language and access entries: each opens its panel over the area.
+    ObjRef languagePanel;  // the tiles of the language picker
+    ObjRef accessPanel;
+    UITextRef languageText;  // the entry's label: the language being played
+    UITextRef accessText;    // the mode chosen
 
     void sceneStart() override;
     void frameTick() override;
@@ -42,6 +47,9 @@ class grownupsAreaScript : public Behaviour {
     void closeArea();
     void resetActivity(int activity);
     void resetAll();
+    void openLanguage();
+    void openAccess();
+    void closePanels();
 
     static void describe(ClassInfo<grownupsAreaScript>& c);
 
@@ -50,6 +58,8 @@ class grownupsAreaScript : public Behaviour {
     void trackSliders();
     void trackResetHold();
     void setLimit(int minutes);
+    bool panelOpen() const;
+    std::string accessModeText() const;
 
     int sliding_ = -1;     // the slider the finger moves
     int lastStep_ = -1;    // its value when last heard

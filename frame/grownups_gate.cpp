@@ -1,9 +1,12 @@
 #include "frame/grownups_gate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "frame/frame_common.h"
 #include "frame/grownups.h"
+#include "frame/page_texts.h"
 
 namespace sp {
 
@@ -12,6 +15,9 @@ namespace {
 // The wall time the gate stays locked until, in the store, so that a restart does not
 // undo the lock.
 constexpr const char* kLockedUntil = "gate-locked-until";
+// The wrong answers since the last lock or right answer, kept too: a restart between
+// guesses would otherwise give three more.
+constexpr const char* kWrongAnswers = "gate-wrong";
 // Seconds between the spoken words of the sum.
 constexpr double kSayGap = 0.9;
 
@@ -33,6 +39,7 @@ void grownupsGateScript::describe(ClassInfo<grownupsGateScript>& c) {
         .field(SP_MEMBER(T, answerText))
         .field(SP_MEMBER(T, lockText))
         .field(SP_MEMBER(T, audioS))
+        .field(SP_MEMBER(T, sayCall))
         .field(SP_MEMBER(T, sayQuestion))
         .field(SP_MEMBER(T, sayPlus))
         .field(SP_MEMBER(T, sayNumbers))
@@ -50,6 +57,7 @@ void grownupsGateScript::describe(ClassInfo<grownupsGateScript>& c) {
 
 void grownupsGateScript::sceneStart() {
     if (!audioS) audioS = ownComponent<AudioSource>(*this, "audioS");
+    wrong_ = grownups::number(kWrongAnswers, 0, 0, triesBeforeLock);
     gatePanel->setActive(false);
     ring->setFill(0);
     if (sayNumbers.size() != 10) {
@@ -84,7 +92,10 @@ void grownupsGateScript::frameTick() {
         entry_.clear();
         showEntry();
     }
-    if (!toSay_.empty() && engine().realTime() >= nextSayAt_) {
+    // Each part once the one before has ended (and never sooner than the gap), so a long
+    // question is not cut off by the number after it.
+    const bool speaking = audioS && audioS->channel >= 0 && engine().audio().isPlaying(audioS->channel);
+    if (!toSay_.empty() && engine().realTime() >= nextSayAt_ && !speaking) {
         if (audioS && !toSay_.front().empty()) playClip(audioS, toSay_.front());
         toSay_.erase(toSay_.begin());
         nextSayAt_ = engine().realTime() + kSayGap;
@@ -137,11 +148,47 @@ void grownupsGateScript::newSum() {
 }
 
 void grownupsGateScript::speakSum() {
+    toSay_ = spokenSum();
+    nextSayAt_ = engine().realTime();
+}
+
+// The catalogue's "gate-sum-spoken" orders the parts as the language says a sum ("seven
+// plus five, what does it make?" puts the question last). A pattern that is not one is
+// said once and the sum is spoken in the English order, so the gate stays usable.
+std::vector<AudioClip> grownupsGateScript::spokenSum() const {
     auto number = [&](int n) {
         return size_t(n) < sayNumbers.size() ? sayNumbers[size_t(n)] : AudioClip{};
     };
-    toSay_ = {sayQuestion, number(a_), sayPlus, number(b_)};
-    nextSayAt_ = engine().realTime();
+    const std::vector<std::pair<std::string, AudioClip>> parts = {
+        {"{call}", sayCall}, {"{question}", sayQuestion}, {"{a}", number(a_)},
+        {"{plus}", sayPlus}, {"{b}", number(b_)}};
+    const std::string pattern = pageText("gate-sum-spoken");
+    std::vector<AudioClip> out;
+    std::string wrong;
+    std::map<std::string, int> seen;
+    size_t at = 0;
+    while (at < pattern.size() && wrong.empty()) {
+        if (pattern[at] == ' ') {
+            ++at;
+            continue;
+        }
+        size_t end = pattern.find(' ', at);
+        const std::string token = pattern.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? pattern.size() : end;
+        auto part = std::find_if(parts.begin(), parts.end(), [&](auto& p) { return p.first == token; });
+        if (part == parts.end()) {
+            wrong = "'" + token + "' is none of {call} {question} {a} {plus} {b}";
+            break;
+        }
+        ++seen[token];
+        out.push_back(part->second);
+    }
+    if (wrong.empty() && (seen["{a}"] != 1 || seen["{plus}"] != 1 || seen["{b}"] != 1))
+        wrong = "it wants {a}, {plus} and {b} once each";
+    if (wrong.empty()) return out;
+    engine().console().error("lang/" + engine().assets().language() +
+                             "/texts.po: 'gate-sum-spoken': " + wrong);
+    return {sayCall, sayQuestion, number(a_), sayPlus, number(b_)};
 }
 
 void grownupsGateScript::padDigit(int digit) {
@@ -150,14 +197,16 @@ void grownupsGateScript::padDigit(int digit) {
     showEntry();
     if (entry_.size() < 2) return;
     if (std::atoi(entry_.c_str()) == a_ + b_) {
+        setWrong(0);
         log(kOpenedLine);
         closeGate();
         sp::loadScene(grownups::kAreaScene);
         return;
     }
     if (audioS && !wrongSound.empty()) playClip(audioS, wrongSound);
-    if (++wrong_ >= triesBeforeLock) {
-        wrong_ = 0;
+    setWrong(wrong_ + 1);
+    if (wrong_ >= triesBeforeLock) {
+        setWrong(0);
         prefs().setSetting(kLockedUntil,
                            std::to_string(std::llround(engine().wallClock() + lockSeconds)));
         wasLocked_ = true;
@@ -166,6 +215,11 @@ void grownupsGateScript::padDigit(int digit) {
         return;
     }
     newSum();
+}
+
+void grownupsGateScript::setWrong(int count) {
+    wrong_ = count;
+    prefs().setSetting(kWrongAnswers, std::to_string(count));
 }
 
 // While locked the pad takes nothing: its sum is neither shown nor spoken, so the lock's

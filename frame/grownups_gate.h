@@ -21,6 +21,7 @@ class grownupsGateScript : public Behaviour {
     UITextRef answerText;  // the digits typed so far
     ObjRef lockText;    // shown while the gate is locked
     AudioSourceRef audioS;
+    AudioClip sayCall;      // "Grown-ups!"
     AudioClip sayQuestion;  // "What is"
     AudioClip sayPlus;
     std::vector<AudioClip> sayNumbers;  // 0 to 9
@@ -52,6 +53,9 @@ class grownupsGateScript : public Behaviour {
     void showEntry();
     void hushLocked();
     void showLocked(bool locked);
+    void setWrong(int count);
+    // The clips of the spoken sum, in the order the language says it.
+    std::vector<AudioClip> spokenSum() const;
 
     double held_ = 0;
     bool pressedOnKey_ = false;

@@ -11,6 +11,7 @@ void languagePickerScript::describe(ClassInfo<languagePickerScript>& c) {
         .field(SP_MEMBER(T, languages))
         .field(SP_MEMBER(T, audioS))
         .field(SP_MEMBER(T, armedScale))
+        .field(SP_MEMBER(T, nextScene))
         .method(SP_MEMBER(T, choose));
 }
 
@@ -50,7 +51,7 @@ void languagePickerScript::choose(int tile) {
         return;
     }
     storeLanguage(engine().prefs(), code);
-    sp::loadScene(kCoverScene);
+    sp::loadScene(nextScene);
 }
 
 }  // namespace sp

@@ -15,6 +15,9 @@ class languagePickerScript : public Behaviour {
     std::vector<std::string> languages;  // their codes
     AudioSourceRef audioS;
     float armedScale = 1.15f;
+    // Where a pick goes on to: the cover at the first start, the grown-ups' area again
+    // when it is changed there (drawn afresh in the language picked).
+    int nextScene = 0;
     int armed = -1;  // the tile tapped once, or -1
 
     void sceneStart() override;

@@ -3,6 +3,7 @@
 #include "frame/bar_steps.h"
 #include "frame/bars.h"
 #include "frame/effects.h"
+#include "frame/grownups_access.h"
 #include "frame/grownups_area.h"
 #include "frame/grownups_gate.h"
 #include "frame/language_picker.h"
@@ -42,6 +43,7 @@ void registerFrameBehaviours(Registry& r) {
     SP_REGISTER(r, grownupsGateScript);
     SP_REGISTER(r, grownupsAreaScript);
     SP_REGISTER(r, playTimeScript);
+    SP_REGISTER(r, grownupsAccessScript);
     SP_REGISTER(r, languagePickerScript);
 }
 

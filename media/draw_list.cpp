@@ -76,6 +76,8 @@ DrawList buildDrawList(const Engine& engine) {
                 d.centre = pos.xy();
                 d.angle = angle;
                 d.text = o.text->text;
+                d.script = o.text->script;
+            d.script = o.text->script;
                 d.textSize = o.text->size * std::fabs(sc.y);
                 d.tint = o.text->color;
                 if (o.image) d.wrap = std::fabs(o.image->size.x * sc.x) * 0.92f;
@@ -104,6 +106,7 @@ DrawList buildDrawList(const Engine& engine) {
             d.centre = engine.worldToScreen(pos);
             d.angle = angle;
             d.text = o.text->text;
+            d.script = o.text->script;
             d.textSize = o.text->size * std::fabs(sc.y);
             d.tint = o.text->color;
             int rank = o.sprite ? engine.sortingLayerRank(o.sprite->layer) : 0;

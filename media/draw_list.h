@@ -27,6 +27,7 @@ struct DrawItem {
     float fill = 1;
     bool horizontalFill = true;
     std::string text;
+    std::string script;  // the text's script ("" is Latin)
     float textSize = 0;  // canvas pixels
     float wrap = 0;      // canvas pixels; 0 leaves lines as written
     int variant = 0;     // particles: which of the looks, the same for one particle all its life

@@ -22,7 +22,7 @@ bool LastFrame::same(const DrawItem& x, const Look& kept) {
            interactable == kept.interactable && x.kind == y.kind && x.ui == y.ui &&
            x.picture == y.picture && x.centre == y.centre && x.size == y.size &&
            x.angle == y.angle && x.flipX == y.flipX && x.flipY == y.flipY && x.tint == y.tint &&
-           x.fill == y.fill && x.horizontalFill == y.horizontalFill && x.text == y.text &&
+           x.fill == y.fill && x.horizontalFill == y.horizontalFill && x.text == y.text && x.script == y.script &&
            x.textSize == y.textSize && x.wrap == y.wrap && x.variant == y.variant;
 }
 

@@ -123,7 +123,7 @@ void Renderer::text(const DrawItem& d, const Viewport& vp) {
     if (px < 3) return;
     int wrap = d.wrap > 0 ? int(std::min(d.wrap * vp.scale, 1e6f)) : 0;
     int tw = 0, th = 0;
-    SDL_Texture* t = tex_.text(d.text, px, wrap, tw, th);
+    SDL_Texture* t = tex_.text(d.text, px, wrap, tw, th, d.script);
     if (!t) return;
     SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
     SDL_SetTextureAlphaMod(t, d.tint.a);

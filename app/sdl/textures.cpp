@@ -387,9 +387,11 @@ SDL_Texture* Textures::own(const std::string& key, const nlohmann::json& desc, f
     return variantFor("front:" + key, &desc, "", w, h);
 }
 
-SDL_Texture* Textures::text(const std::string& text, int pixelHeight, int wrap, int& tw, int& th) {
+SDL_Texture* Textures::text(const std::string& text, int pixelHeight, int wrap, int& tw, int& th,
+                            const std::string& script) {
     pixelHeight = std::clamp(pixelHeight, 4, 400);
-    std::string key = std::to_string(pixelHeight) + "|" + std::to_string(wrap) + "|" + text;
+    std::string key =
+        std::to_string(pixelHeight) + "|" + std::to_string(wrap) + "|" + script + "|" + text;
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         tw = it->second.w;
@@ -401,7 +403,7 @@ SDL_Texture* Textures::text(const std::string& text, int pixelHeight, int wrap, 
         for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
         texts_.clear();
     }
-    SDL_Surface* s = fonts_.renderText(text, false, pixelHeight, wrap);
+    SDL_Surface* s = fonts_.renderText(text, false, pixelHeight, wrap, script.empty() ? "Latn" : script);
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
     tw = s->w;

@@ -38,7 +38,8 @@ class Textures {
     // A picture the front end describes itself (indicators, particles), by its own key.
     SDL_Texture* own(const std::string& key, const nlohmann::json& desc, float w, float h);
     // White text; null when there is no font.
-    SDL_Texture* text(const std::string& text, int pixelHeight, int wrap, int& tw, int& th);
+    SDL_Texture* text(const std::string& text, int pixelHeight, int wrap, int& tw, int& th,
+                      const std::string& script = "");
 
     // Builds every picture asked for that is not there yet, in parallel, before drawing.
     struct Want {

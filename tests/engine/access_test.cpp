@@ -386,5 +386,29 @@ TEST_F(AccessTest, TheChoiceIsStoredAndABadStoredOneIsSaidAndLeftAsItIs) {
     EXPECT_EQ(engine->prefs().getSetting("access"), "wings") << "left as it was";
 }
 
+// Speed and timers come back as they were chosen; a value the game does not take is refused
+// at choosing and said at restoring, and what was set stays.
+TEST_F(AccessTest, SpeedAndTimersAreStoredAndRestored) {
+    EXPECT_TRUE(chooseAccessSpeed(*engine, 75));
+    EXPECT_TRUE(chooseAccessTimers(*engine, "off"));
+    EXPECT_FALSE(chooseAccessSpeed(*engine, 60));
+    EXPECT_FALSE(chooseAccessTimers(*engine, "triple"));
+    EXPECT_EQ(engine->prefs().getSetting("access-speed"), "75");
+    EXPECT_EQ(engine->prefs().getSetting("access-timers"), "off");
+    engine->access().setSpeed(1);
+    engine->access().setTimerFactor(2);
+    restoreAccessChoice(*engine);
+    EXPECT_EQ(engine->access().chosenSpeed(), 0.75f);
+    EXPECT_EQ(engine->access().chosenTimerFactor(), 0.f);
+
+    engine->prefs().setSetting("access-speed", "60");
+    engine->prefs().setSetting("access-timers", "triple");
+    int before = engine->console().errorCount();
+    restoreAccessChoice(*engine);
+    EXPECT_EQ(engine->console().errorCount() - before, 2);
+    EXPECT_EQ(engine->access().chosenSpeed(), 0.75f);
+    EXPECT_EQ(engine->access().chosenTimerFactor(), 0.f);
+}
+
 }  // namespace
 }  // namespace sp::test

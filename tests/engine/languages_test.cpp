@@ -133,6 +133,30 @@ TEST(Languages, CatalogueTakesALanguagesWordsAndClips) {
     EXPECT_EQ((*cat.picture("tile"))["layers"][1]["text"], "قطة");
 }
 
+// The grown-ups' pages' texts follow the language, in its script; a language whose
+// catalogue lacks a text the English one has is refused whole.
+TEST(Languages, PageTextsFollowTheLanguageAndAreComplete) {
+    TempAssets a;
+    a.write("lang/en/texts.po", TempAssets::po({{"title", "Grown-ups"}, {"today", "Today: {m}"}}));
+    a.write("lang/ar/texts.po", TempAssets::po({{"title", "الكبار"}, {"today", "اليوم: {m}"}}));
+    AssetCatalog cat;
+    ASSERT_EQ(cat.load(a.dir.string()), "");
+    ASSERT_NE(cat.text("title"), nullptr);
+    EXPECT_EQ(*cat.text("title"), "Grown-ups");
+    EXPECT_EQ(cat.script(), "Latn");
+    EXPECT_EQ(cat.text("nothing"), nullptr);
+    ASSERT_EQ(cat.setLanguage("ar"), "");
+    EXPECT_EQ(*cat.text("today"), "اليوم: {m}");
+    EXPECT_EQ(cat.script(), "Arab");
+
+    a.write("lang/ar/texts.po", TempAssets::po({{"title", "الكبار"}}));
+    ASSERT_EQ(cat.setLanguage("en"), "");
+    std::string why = cat.setLanguage("ar");
+    EXPECT_NE(why.find("lang/ar/texts.po: no text 'today'"), std::string::npos) << why;
+    EXPECT_EQ(cat.language(), "en");
+    EXPECT_EQ(*cat.text("title"), "Grown-ups");
+}
+
 TEST(Languages, BadDescriptionsAndCataloguesAreNamedInOneLine) {
     struct Case {
         const char* file;

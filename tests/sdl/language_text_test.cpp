@@ -76,6 +76,31 @@ TEST(LanguageText, EveryDrawnTextOfEveryLanguageHasAllItsGlyphs) {
     EXPECT_TRUE(said.empty()) << said.front();
 }
 
+// The grown-ups' pages in every language, with what the game puts into their marks (the
+// numbers and days, and the language's own name), drawn in the language's own face.
+TEST(LanguageText, EveryPageTextOfEveryLanguageHasAllItsGlyphs) {
+    AssetCatalog catalog;
+    ASSERT_EQ(catalog.load(std::string(STARPATH_SOURCE_DIR) + "/assets"), "");
+    std::vector<std::string> said;
+    Fonts fonts([&](const std::string& l) { said.push_back(l); });
+    for (const Language& lang : catalog.languages()) {
+        ASSERT_EQ(catalog.setLanguage(lang.code), "");
+        ASSERT_GT(catalog.texts().size(), 50u) << lang.code;
+        TTF_Font* f = fonts.face(lang.script, false, 48);
+        ASSERT_NE(f, nullptr) << lang.code;
+        for (auto& [name, pattern] : catalog.texts()) {
+            std::string text = pattern;
+            for (std::size_t a; (a = text.find('{')) != std::string::npos;)
+                text.erase(a, text.find('}', a) - a + 1);
+            for (char32_t cp : codepoints(text + "0123456789-" + lang.name))
+                EXPECT_TRUE(TTF_GlyphIsProvided32(f, Uint32(cp)))
+                    << lang.code << ": text '" << name << "' ('" << pattern << "') U+" << std::hex
+                    << unsigned(cp) << " has no glyph in the " << lang.script << " face";
+        }
+    }
+    EXPECT_TRUE(said.empty()) << said.front();
+}
+
 // The ink of a grey image: its bounding box cut out, thresholded.
 struct Ink {
     int w = 0, h = 0;
