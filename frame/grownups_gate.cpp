@@ -94,7 +94,8 @@ void grownupsGateScript::frameTick() {
     }
     // Each part once the one before has ended (and never sooner than the gap), so a long
     // question is not cut off by the number after it.
-    const bool speaking = audioS && audioS->channel >= 0 && engine().audio().isPlaying(audioS->channel);
+    const bool speaking =
+        audioS && audioS->channel >= 0 && engine().audio().isPlaying(audioS->channel);
     if (!toSay_.empty() && engine().realTime() >= nextSayAt_ && !speaking) {
         if (audioS && !toSay_.front().empty()) playClip(audioS, toSay_.front());
         toSay_.erase(toSay_.begin());
@@ -159,9 +160,11 @@ std::vector<AudioClip> grownupsGateScript::spokenSum() const {
     auto number = [&](int n) {
         return size_t(n) < sayNumbers.size() ? sayNumbers[size_t(n)] : AudioClip{};
     };
-    const std::vector<std::pair<std::string, AudioClip>> parts = {
-        {"{call}", sayCall}, {"{question}", sayQuestion}, {"{a}", number(a_)},
-        {"{plus}", sayPlus}, {"{b}", number(b_)}};
+    const std::vector<std::pair<std::string, AudioClip>> parts = {{"{call}", sayCall},
+                                                                  {"{question}", sayQuestion},
+                                                                  {"{a}", number(a_)},
+                                                                  {"{plus}", sayPlus},
+                                                                  {"{b}", number(b_)}};
     const std::string pattern = pageText("gate-sum-spoken");
     std::vector<AudioClip> out;
     std::string wrong;
@@ -175,7 +178,8 @@ std::vector<AudioClip> grownupsGateScript::spokenSum() const {
         size_t end = pattern.find(' ', at);
         const std::string token = pattern.substr(at, end == std::string::npos ? end : end - at);
         at = end == std::string::npos ? pattern.size() : end;
-        auto part = std::find_if(parts.begin(), parts.end(), [&](auto& p) { return p.first == token; });
+        auto part =
+            std::find_if(parts.begin(), parts.end(), [&](auto& p) { return p.first == token; });
         if (part == parts.end()) {
             wrong = "'" + token + "' is none of {call} {question} {a} {plus} {b}";
             break;
@@ -236,7 +240,8 @@ void grownupsGateScript::showLocked(bool locked) {
 
 void grownupsGateScript::showEntry() {
     std::string shown;
-    for (size_t i = 0; i < 2; ++i) shown += std::string(i ? " " : "") + (i < entry_.size() ? entry_[i] : '_');
+    for (size_t i = 0; i < 2; ++i)
+        shown += std::string(i ? " " : "") + (i < entry_.size() ? entry_[i] : '_');
     answerText->text = shown;
 }
 

@@ -6,7 +6,8 @@ std::string pageText(const std::string& name, const TextValues& values) {
     const AssetCatalog& assets = engine().assets();
     const std::string* pattern = assets.text(name);
     if (!pattern) {
-        engine().console().error("texts: no text '" + name + "' in lang/" + assets.language() + "/texts.po");
+        engine().console().error("texts: no text '" + name + "' in lang/" + assets.language() +
+                                 "/texts.po");
         return name;
     }
     std::string out = *pattern;
