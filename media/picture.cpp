@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "engine/fields.h"
@@ -722,31 +723,107 @@ bool pictureOpaque(const nlohmann::json& desc) {
     return opaque;
 }
 
+namespace {
+
+float areaOf(const OpaquePart& o) { return o.empty() ? 0.f : (o.r - o.l) * (o.b - o.t); }
+
+// The largest upright rectangle a solid box layer covers whole (solidBox(L)), in fractions of
+// the picture.
+OpaquePart wholePart(const Layer& L) {
+    OpaquePart box{std::max(0.f, 0.5f + L.ox - L.sx / 2), std::max(0.f, 0.5f + L.oy - L.sy / 2),
+                   std::min(1.f, 0.5f + L.ox + L.sx / 2), std::min(1.f, 0.5f + L.oy + L.sy / 2)};
+    if (L.shape != Shape::RoundBox) return box;
+    // The corners' radius is a share of the box's shorter side, at most its own side: the
+    // straight band across either way is whole.
+    float rx = L.radius * L.sx, ry = L.radius * L.sy;
+    OpaquePart across{box.l + rx, box.t, box.r - rx, box.b};
+    OpaquePart down{box.l, box.t + ry, box.r, box.b - ry};
+    return areaOf(across) >= areaOf(down) ? across : down;
+}
+
+// Where a layer that paints may reach, in fractions of the picture; none when that cannot be
+// told (a turned layer).
+std::optional<OpaquePart> paintedBy(const Layer& L, Size size) {
+    if (std::fmod(std::fabs(L.rotate), 360.f) != 0) return std::nullopt;
+    float l = 0.5f + L.ox - L.sx / 2, r = 0.5f + L.ox + L.sx / 2;
+    float t = 0.5f + L.oy - L.sy / 2, b = 0.5f + L.oy + L.sy / 2;
+    if (L.kind == Kind::Shape && (L.shape == Shape::Polygon || L.shape == Shape::Line)) {
+        // Their points may stand outside the box, mirrored with it.
+        for (const V2& q : L.points) {
+            float x = L.flipX ? 1 - q.x : q.x;
+            l = std::min(l, 0.5f + L.ox + (x - 0.5f) * L.sx);
+            r = std::max(r, 0.5f + L.ox + (x - 0.5f) * L.sx);
+            t = std::min(t, 0.5f + L.oy + (q.y - 0.5f) * L.sy);
+            b = std::max(b, 0.5f + L.oy + (q.y - 0.5f) * L.sy);
+        }
+    }
+    // What reaches past the box: strokes, grown corners, soft edges, a star's lift, a
+    // glyph's overhang; counted twice over, as the picture may be drawn at another shape.
+    float pad = 2;
+    if (L.kind == Kind::Shape)
+        pad += L.round + L.soft + (L.shape == Shape::Line || L.shape == Shape::Arc ? L.width : 0);
+    float px = 2 * pad / float(std::max(1, size.w));
+    float py = 2 * pad / float(std::max(1, size.h));
+    float grow = L.kind == Kind::Shape && L.shape != Shape::Star ? 0 : 0.1f;
+    px += grow * L.sx, py += grow * L.sy;
+    return OpaquePart{std::max(0.f, l - px), std::max(0.f, t - py), std::min(1.f, r + px),
+                      std::min(1.f, b + py)};
+}
+
+}  // namespace
+
 OpaquePart opaquePart(const nlohmann::json& desc) {
     Parsed p;
     if (!parse(desc, p).empty()) return {};
     OpaquePart best;
-    auto area = [](const OpaquePart& o) { return o.empty() ? 0.f : (o.r - o.l) * (o.b - o.t); };
     for (const Layer& L : p.layers) {
         if (L.erase) {
             best = {};  // it may cut into any of them
             continue;
         }
         if (!solidBox(L)) continue;
-        OpaquePart box{std::max(0.f, 0.5f + L.ox - L.sx / 2), std::max(0.f, 0.5f + L.oy - L.sy / 2),
-                       std::min(1.f, 0.5f + L.ox + L.sx / 2), std::min(1.f, 0.5f + L.oy + L.sy / 2)};
-        OpaquePart part = box;
-        if (L.shape == Shape::RoundBox) {
-            // The corners' radius is a share of the box's shorter side, at most its own side:
-            // the straight band across either way is whole.
-            float rx = L.radius * L.sx, ry = L.radius * L.sy;
-            OpaquePart across{box.l + rx, box.t, box.r - rx, box.b};
-            OpaquePart down{box.l, box.t + ry, box.r, box.b - ry};
-            part = area(across) >= area(down) ? across : down;
-        }
-        if (area(part) > area(best)) best = part;
+        OpaquePart part = wholePart(L);
+        if (areaOf(part) > areaOf(best)) best = part;
     }
     return best;
+}
+
+std::optional<std::vector<OpaquePart>> opaqueBut(const nlohmann::json& desc) {
+    Parsed p;
+    if (!parse(desc, p).empty()) return std::nullopt;
+    std::optional<std::vector<OpaquePart>> holes;
+    for (const Layer& L : p.layers) {
+        if (L.erase) {
+            if (!holes) continue;
+            std::optional<OpaquePart> hole = paintedBy(L, p.size);
+            if (!hole) return std::nullopt;  // turned: it may cut anywhere
+            if (!hole->empty()) holes->push_back(*hole);
+            continue;
+        }
+        // As in pictureOpaque: a plain box at its full size starts it afresh.
+        if (solidBox(L) && L.shape == Shape::Box && L.sx >= 1 && L.sy >= 1 &&
+            std::fabs(L.ox) <= (L.sx - 1) / 2 && std::fabs(L.oy) <= (L.sy - 1) / 2)
+            holes.emplace();
+    }
+    return holes;
+}
+
+OpaquePart clearPart(const nlohmann::json& desc) {
+    Parsed p;
+    if (!parse(desc, p).empty()) return {};
+    OpaquePart clear;
+    for (const Layer& L : p.layers) {
+        if (L.erase) {
+            if (solidBox(L) && areaOf(wholePart(L)) > areaOf(clear)) clear = wholePart(L);
+            continue;
+        }
+        if (clear.empty()) continue;
+        // A layer after the erase may paint into what it cleared.
+        std::optional<OpaquePart> q = paintedBy(L, p.size);
+        if (!q || (q->l < clear.r && clear.l < q->r && q->t < clear.b && clear.t < q->b))
+            clear = {};
+    }
+    return clear;
 }
 
 std::vector<OpaquePart> paintedParts(const nlohmann::json& desc) {
@@ -756,32 +833,9 @@ std::vector<OpaquePart> paintedParts(const nlohmann::json& desc) {
     std::vector<OpaquePart> parts;
     for (const Layer& L : p.layers) {
         if (L.erase) continue;  // only takes away
-        if (std::fmod(std::fabs(L.rotate), 360.f) != 0) return all;
-        float l = 0.5f + L.ox - L.sx / 2, r = 0.5f + L.ox + L.sx / 2;
-        float t = 0.5f + L.oy - L.sy / 2, b = 0.5f + L.oy + L.sy / 2;
-        if (L.kind == Kind::Shape && (L.shape == Shape::Polygon || L.shape == Shape::Line)) {
-            // Their points may stand outside the box, mirrored with it.
-            for (const V2& q : L.points) {
-                float x = L.flipX ? 1 - q.x : q.x;
-                l = std::min(l, 0.5f + L.ox + (x - 0.5f) * L.sx);
-                r = std::max(r, 0.5f + L.ox + (x - 0.5f) * L.sx);
-                t = std::min(t, 0.5f + L.oy + (q.y - 0.5f) * L.sy);
-                b = std::max(b, 0.5f + L.oy + (q.y - 0.5f) * L.sy);
-            }
-        }
-        // What reaches past the box: strokes, grown corners, soft edges, a star's lift, a
-        // glyph's overhang; counted twice over, as the picture may be drawn at another shape.
-        float pad = 2;
-        if (L.kind == Kind::Shape)
-            pad += L.round + L.soft +
-                   (L.shape == Shape::Line || L.shape == Shape::Arc ? L.width : 0);
-        float px = 2 * pad / float(std::max(1, p.size.w));
-        float py = 2 * pad / float(std::max(1, p.size.h));
-        float grow = L.kind == Kind::Shape && L.shape != Shape::Star ? 0 : 0.1f;
-        px += grow * L.sx, py += grow * L.sy;
-        OpaquePart part{std::max(0.f, l - px), std::max(0.f, t - py), std::min(1.f, r + px),
-                        std::min(1.f, b + py)};
-        if (!part.empty()) parts.push_back(part);
+        std::optional<OpaquePart> part = paintedBy(L, p.size);
+        if (!part) return all;
+        if (!part->empty()) parts.push_back(*part);
     }
     return parts;
 }

@@ -4,6 +4,7 @@
 // Nothing here touches SDL, so the rasteriser is tested on its own.
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,15 @@ struct OpaquePart {
     bool empty() const { return r <= l || b <= t; }
 };
 OpaquePart opaquePart(const nlohmann::json& desc);
+// When a layer fills the whole picture in opaque colours and only erase layers cut into it
+// after: the upright rectangles (fractions of the picture) outside which every pixel is
+// opaque at any size, a few pixels of antialiasing and filtering aside (empty: opaque all
+// over). None when that cannot be told.
+std::optional<std::vector<OpaquePart>> opaqueBut(const nlohmann::json& desc);
+// The largest upright rectangle of the picture that an erase layer clears whole and no later
+// layer paints into, in fractions of the picture; empty when there is none. Its sides are
+// anti-aliased a pixel wide.
+OpaquePart clearPart(const nlohmann::json& desc);
 // Upright rectangles, in fractions of the picture, one a layer, outside which every pixel of
 // it is clear at any size it is drawn at (a few pixels of antialiasing and filtering aside,
 // which the caller adds); one covering all of it when that cannot be told (a turned layer).

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/assets.h"
 
@@ -203,7 +204,8 @@ TEST(Picture, BadDescriptionsSayWhatIsWrongAndDrawAPlaceholder) {
     // Drawing cost grows with the layers: 100,000 of them took seconds.
     json many = {{"layers", json::array()}};
     for (int i = 0; i < 100000; ++i) many["layers"].push_back({{"shape", "box"}});
-    EXPECT_NE(checkPicture(many).find("\"layers\" expects at most 256 layers, got 100000"), std::string::npos);
+    EXPECT_NE(checkPicture(many).find("\"layers\" expects at most 256 layers, got 100000"),
+              std::string::npos);
     for (auto& c : cases) {
         json j = json::parse(c.desc);
         std::string why = checkPicture(j);
@@ -297,9 +299,11 @@ TEST(Picture, OpaqueOnlyWhereEveryPixelIs) {
         {R"({"shape": "roundbox", "fill": "#336699"})", false},
         {R"({"shape": "box", "outline": "#ffffff"})", false},
         {R"({"layers": [{"shape": "box", "fill": "#336699"},
-                        {"shape": "circle", "scale": 0.3, "erase": true}]})", false},
+                        {"shape": "circle", "scale": 0.3, "erase": true}]})",
+         false},
         {R"({"layers": [{"shape": "circle", "scale": 0.3, "erase": true},
-                        {"shape": "box", "fill": "#336699"}]})", true},
+                        {"shape": "box", "fill": "#336699"}]})",
+         true},
         {R"({"shape": "box", "fill": "#33669"})", false},
     };
     for (const Case& c : cases) EXPECT_EQ(pictureOpaque(json::parse(c.desc)), c.opaque) << c.desc;
@@ -323,7 +327,8 @@ TEST(Picture, OpaqueOnlyWhereEveryPixelIs) {
         {R"({"shape": "box", "fill": "#336699", "scale": 0.5, "rotate": 30})", {}},
         {R"({"shape": "circle", "fill": "#336699"})", {}},
         {R"({"layers": [{"shape": "box", "fill": "#336699", "scale": 0.5},
-                        {"shape": "circle", "scale": 0.1, "erase": true}]})", {}},
+                        {"shape": "circle", "scale": 0.1, "erase": true}]})",
+         {}},
     };
     for (const Part& c : parts) {
         OpaquePart got = opaquePart(json::parse(c.desc));
@@ -355,7 +360,8 @@ TEST(Picture, OpaqueOnlyWhereEveryPixelIs) {
                     return int(std::floor(f * float(n))) + (f > 0 && f < 1 ? dir : 0);
                 };
                 int x0 = in(part.l, w, 1), y0 = in(part.t, h, 1);
-                int x1 = std::min(w, in(part.r, w, -1) + 1), y1 = std::min(h, in(part.b, h, -1) + 1);
+                int x1 = std::min(w, in(part.r, w, -1) + 1),
+                    y1 = std::min(h, in(part.b, h, -1) + 1);
                 std::size_t seeThrough = 0;
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) seeThrough += img.pixel(x, y).a != 255;
@@ -410,7 +416,8 @@ TEST(Picture, NothingIsPaintedOutsideItsPaintedParts) {
                     for (int x = 0; x < w; ++x) {
                         bool near = false;
                         for (const OpaquePart& q : parts)
-                            near |= float(x) + 2 >= q.l * float(w) && float(x) - 2 < q.r * float(w) &&
+                            near |= float(x) + 2 >= q.l * float(w) &&
+                                    float(x) - 2 < q.r * float(w) &&
                                     float(y) + 2 >= q.t * float(h) && float(y) - 2 < q.b * float(h);
                         stray += !near && img.pixel(x, y).a != 0;
                     }
@@ -418,6 +425,146 @@ TEST(Picture, NothingIsPaintedOutsideItsPaintedParts) {
             }
         }
     }
+}
+
+// What an erase layer takes away whole, and nothing paints again, is clear: a frame's middle.
+TEST(Picture, ClearWhereAnEraseLayerTookAllAndNothingPaintsAgain) {
+    struct Case {
+        std::string desc;
+        OpaquePart clear;
+    };
+    const char* frame = R"({"shape": "box", "fill": "#ffd43b"},
+                           {"shape": "box", "scale": [0.8, 0.6], "erase": true})";
+    const Case cases[] = {
+        {R"({"layers": [)" + std::string(frame) + "]}", {0.1f, 0.2f, 0.9f, 0.8f}},
+        // Dots in the corners, outside it, leave it clear; one in the middle does not.
+        {R"({"layers": [)" + std::string(frame) +
+             R"(, {"shape": "circle", "scale": 0.05, "offset": [-0.47, -0.47]}]})",
+         {0.1f, 0.2f, 0.9f, 0.8f}},
+        {R"({"layers": [)" + std::string(frame) + R"(, {"shape": "circle", "scale": 0.05}]})", {}},
+        // A round box takes its band across whole.
+        {R"({"layers": [{"shape": "box"},
+                        {"shape": "roundbox", "radius": 0.1, "scale": 0.5, "erase": true}]})",
+         {0.3f, 0.25f, 0.7f, 0.75f}},
+        // Softly, partly, or round: nothing is taken whole for sure.
+        {R"({"layers": [{"shape": "box"}, {"shape": "box", "scale": 0.5, "erase": true,
+                                           "soft": 4}]})",
+         {}},
+        {R"({"layers": [{"shape": "box"}, {"shape": "box", "scale": 0.5, "erase": true,
+                                           "alpha": 0.5}]})",
+         {}},
+        {R"({"layers": [{"shape": "box"}, {"shape": "circle", "scale": 0.5, "erase": true}]})", {}},
+        // A turned layer after it may reach anywhere.
+        {R"({"layers": [)" + std::string(frame) +
+             R"(, {"shape": "box", "scale": 0.05, "offset": [0.45, 0.45], "rotate": 30}]})",
+         {}},
+        {R"({"shape": "box", "fill": "#ff0000", "scale": [0.5 "oops"]})", {}},
+    };
+    for (const Case& c : cases) {
+        json desc = json::parse(c.desc, nullptr, false);
+        OpaquePart got = clearPart(desc);
+        EXPECT_EQ(got.empty(), c.clear.empty()) << c.desc;
+        if (got.empty() || c.clear.empty()) continue;
+        EXPECT_NEAR(got.l, c.clear.l, 1e-5) << c.desc;
+        EXPECT_NEAR(got.t, c.clear.t, 1e-5) << c.desc;
+        EXPECT_NEAR(got.r, c.clear.r, 1e-5) << c.desc;
+        EXPECT_NEAR(got.b, c.clear.b, 1e-5) << c.desc;
+    }
+
+    // A sky opaque but for the holes cut into it after its box: where they may reach.
+    struct Holed {
+        const char* desc;
+        std::optional<std::vector<OpaquePart>> holes;
+    };
+    const Holed holed[] = {
+        {R"({"px": [100, 100], "layers": [{"shape": "box", "fill": "#0b1e3f"},
+            {"shape": "circle", "scale": 0.2, "offset": [-0.2, -0.2]},
+            {"shape": "circle", "scale": 0.2, "offset": [-0.1, -0.2], "erase": true}]})",
+         std::vector<OpaquePart>{{0.26f, 0.16f, 0.54f, 0.44f}}},
+        // Opaque all over, or a hole cut before the box: none.
+        {R"({"shape": "box", "fill": "#0b1e3f"})", std::vector<OpaquePart>{}},
+        {R"({"layers": [{"shape": "circle", "scale": 0.3, "erase": true},
+                        {"shape": "box", "fill": "#336699"}]})",
+         std::vector<OpaquePart>{}},
+        // No opaque box under it, or a turned cut: not known.
+        {R"({"layers": [{"shape": "box", "fill": "#33669980"},
+                        {"shape": "circle", "scale": 0.3, "erase": true}]})",
+         std::nullopt},
+        {R"({"layers": [{"shape": "box"},
+                        {"shape": "box", "scale": 0.3, "erase": true, "rotate": 20}]})",
+         std::nullopt},
+    };
+    for (const Holed& c : holed) {
+        auto got = opaqueBut(json::parse(c.desc));
+        ASSERT_EQ(got.has_value(), c.holes.has_value()) << c.desc;
+        if (!got) continue;
+        ASSERT_EQ(got->size(), c.holes->size()) << c.desc;
+        for (std::size_t i = 0; i < got->size(); ++i) {
+            EXPECT_NEAR((*got)[i].l, (*c.holes)[i].l, 1e-5) << c.desc;
+            EXPECT_NEAR((*got)[i].t, (*c.holes)[i].t, 1e-5) << c.desc;
+            EXPECT_NEAR((*got)[i].r, (*c.holes)[i].r, 1e-5) << c.desc;
+            EXPECT_NEAR((*got)[i].b, (*c.holes)[i].b, 1e-5) << c.desc;
+        }
+    }
+
+    // Drawn at any size, every pixel of the catalogue's clear parts is clear, a pixel in from
+    // their sides (those are antialiased).
+    namespace fs = std::filesystem;
+    FakeGlyphs g;
+    int clear = 0;
+    for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / "pictures")) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        json all = json::parse(in);
+        for (auto& [name, desc] : all.items()) {
+            OpaquePart part = clearPart(desc);
+            if (part.empty()) continue;
+            ++clear;
+            for (auto [w, h] : {std::pair{37, 21}, std::pair{301, 169}, std::pair{980, 577}}) {
+                Image img;
+                drawPicture(desc, w, h, &g, img);
+                int x0 = int(std::floor(part.l * float(w))) + 1;
+                int y0 = int(std::floor(part.t * float(h))) + 1;
+                int x1 = int(std::ceil(part.r * float(w))) - 1;
+                int y1 = int(std::ceil(part.b * float(h))) - 1;
+                std::size_t painted = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) painted += img.pixel(x, y).a != 0;
+                EXPECT_EQ(painted, 0u) << name << " at " << w << " x " << h;
+            }
+        }
+    }
+    // The slide show's frame is one.
+    EXPECT_GT(clear, 0);
+    // And every pixel of the catalogue's holed pictures outside their holes is opaque.
+    int holedSkies = 0;
+    for (auto& f : fs::directory_iterator(fs::path(STARPATH_SOURCE_DIR) / "assets" / "pictures")) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        json all = json::parse(in);
+        for (auto& [name, desc] : all.items()) {
+            auto holes = opaqueBut(desc);
+            if (!holes || holes->empty()) continue;
+            ++holedSkies;
+            for (auto [w, h] : {std::pair{64, 36}, std::pair{1361, 763}}) {
+                Image img;
+                drawPicture(desc, w, h, &g, img);
+                std::size_t seeThrough = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        bool inHole = false;
+                        for (const OpaquePart& q : *holes)
+                            inHole |=
+                                float(x) + 1 >= q.l * float(w) && float(x) - 1 < q.r * float(w) &&
+                                float(y) + 1 >= q.t * float(h) && float(y) - 1 < q.b * float(h);
+                        seeThrough += !inHole && img.pixel(x, y).a != 255;
+                    }
+                EXPECT_EQ(seeThrough, 0u) << name << " at " << w << " x " << h;
+            }
+        }
+    }
+    // The night scope's sky, its moon cut by an erase layer, is one.
+    EXPECT_GT(holedSkies, 0);
 }
 
 }  // namespace
