@@ -49,6 +49,26 @@ void apart(std::vector<Rect>& rs, float gap, std::size_t most) {
     }
 }
 
+// What of `r` lies outside `h`: up to four bands, the ones above and below across all of it,
+// the ones beside between them.
+std::vector<Rect> without(const Rect& r, const Rect& h) {
+    const Rect in = clipped(h, r);
+    if (in.empty()) return {r};
+    std::vector<Rect> out;
+    for (Rect b : {Rect{r.l, r.t, r.r, in.t}, Rect{r.l, in.b, r.r, r.b},
+                   Rect{r.l, in.t, in.l, in.b}, Rect{in.r, in.t, r.r, in.b}})
+        if (!b.empty()) out.push_back(b);
+    return out;
+}
+
+// A fraction of a picture's box on the canvas, mirrored as the picture is.
+Rect inBox(Rect f, const Rect& box, const DrawItem& d) {
+    if (d.flipX) f = {1 - f.r, f.t, 1 - f.l, f.b};
+    if (d.flipY) f = {f.l, 1 - f.b, f.r, 1 - f.t};
+    const float w = box.r - box.l, h = box.b - box.t;
+    return {box.l + f.l * w, box.t + f.t * h, box.l + f.r * w, box.t + f.b * h};
+}
+
 // Characters of the longest line and the number of lines, as written (UTF-8).
 void lines(const std::string& s, int& longest, int& count) {
     longest = 0, count = 1;
@@ -131,6 +151,13 @@ PictureOpacity OpaquePictures::operator()(const std::string& picture) {
         if (!p.empty()) o.part = {p.l, p.t, p.r, p.b};
         for (const gfx::OpaquePart& q : gfx::paintedParts(*desc))
             o.painted.push_back({q.l, q.t, q.r, q.b});
+        gfx::OpaquePart c = gfx::clearPart(*desc);
+        if (!c.empty()) o.clear = {c.l, c.t, c.r, c.b};
+        if (!o.whole)
+            if (auto holes = gfx::opaqueBut(*desc); holes && !holes->empty()) {
+                o.wholeBut = true;
+                for (const gfx::OpaquePart& h : *holes) o.holes.push_back({h.l, h.t, h.r, h.b});
+            }
     }
     return known_[picture] = o;
 }
@@ -151,6 +178,8 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
     plan.parts.assign(n, {});
     plan.shows.assign(n, {});
     plan.share.assign(n, 1);
+    plan.meet.assign(n, 0);
+    std::vector<double> paints(n, 0);  // what each item fills
     plan.panel = n;
     for (std::size_t k = 0; k < n && plan.panel == n; ++k)
         if (list.items[k].kind == DrawItem::Kind::Shade && list.items[k].ui) plan.panel = k;
@@ -283,6 +312,48 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
                 }
             }
         }
+        if (cut && asItem && d.kind == DrawItem::Kind::Picture && upright && d.fill >= 1) {
+            // Around a hole, what is left of it is painted: its own clear middle, four device
+            // pixels in for the antialiased edge and the filtering, and the opaque picture
+            // over it that hides most of it, a device pixel in so the rounded edges stay
+            // under it.
+            std::vector<Rect> holes;
+            if (!o.clear.empty()) {
+                Rect c = inBox(o.clear, e.box, d);
+                holes.push_back({c.l + 4 * px, c.t + 4 * px, c.r - 4 * px, c.b - 4 * px});
+            }
+            Rect over;
+            for (const Rect& h : hiders) {
+                Rect in = clipped({h.l + px, h.t + px, h.r - px, h.b - px}, shows);
+                if (in.area() > over.area()) over = in;
+            }
+            if (!over.empty()) holes.push_back(over);
+            // Outer edges a device pixel wider, so rounding them never cuts into the picture.
+            std::vector<Rect> rs = plan.parts[k];
+            if (rs.empty())
+                rs.push_back(
+                    clipped({shows.l - px, shows.t - px, shows.r + px, shows.b + px}, view));
+            for (const Rect& h : holes) {
+                if (h.empty()) continue;
+                std::vector<Rect> left;
+                for (const Rect& r : rs)
+                    for (const Rect& b : without(r, h)) left.push_back(b);
+                rs = std::move(left);
+            }
+            if (rs.empty()) {
+                plan.skip[k] = 1;  // nothing of it shows around the hole
+                plan.shows[k] = {};
+                continue;
+            }
+            double painted = 0;
+            for (const Rect& r : rs) painted += r.area();
+            // Worth the extra clips only where it leaves out a good part.
+            if (painted < 0.9 * area) {
+                plan.parts[k] = std::move(rs);
+                plan.meet[k] = 1;
+                area = painted;
+            }
+        }
         if (d.kind == DrawItem::Kind::Shade) {
             // Under the largest opaque part over it, the shade would not show.
             for (const Rect& h : hiders) {
@@ -292,9 +363,23 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
             area -= plan.hole[k].area();
         }
         plan.drawnArea += area;
-        if (k <= plan.panel) plan.underPanel += area;
+        paints[k] = area;
 
         if (d.kind != DrawItem::Kind::Picture || !asItem || d.tint.a != 255) continue;
+        if (o.wholeBut && upright && d.fill >= 1 && plan.clear) {
+            // Over the whole canvas, it leaves only its holes to clear, four device pixels
+            // wider for their antialiased edges and the filtering.
+            Rect inner{view.l + plan.edge, view.t + plan.edge, view.r - plan.edge,
+                       view.b - plan.edge};
+            if (hides(e.box, inner)) {
+                plan.clear = false;
+                for (const Rect& f : o.holes) {
+                    Rect h = inBox(f, e.box, d);
+                    h = clipped({h.l - 4 * px, h.t - 4 * px, h.r + 4 * px, h.b + 4 * px}, view);
+                    if (!h.empty()) plan.clearParts.push_back(h);
+                }
+            }
+        }
         // Turned or mirrored copies go another way through the renderer: only upright ones
         // are copied.
         plan.copy[k] = o.whole && upright && !d.flipX && !d.flipY;
@@ -318,8 +403,10 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
         Rect inner{view.l + plan.edge, view.t + plan.edge, view.r - plan.edge, view.b - plan.edge};
         if (hides(hider, inner)) plan.clear = false;
     }
-    const double cleared = plan.clear ? plan.canvasArea : 2.0 * plan.edge * (view.r + view.b);
+    double cleared = plan.clear ? plan.canvasArea : 2.0 * plan.edge * (view.r + view.b);
+    for (const Rect& h : plan.clearParts) cleared += h.area();
     plan.drawnArea += cleared;
+    for (std::size_t k = 0; k < n && k <= plan.panel; ++k) plan.underPanel += paints[k];
     plan.underPanel += cleared;
     return plan;
 }

@@ -28,6 +28,9 @@ struct DrawPlan {
     // pixels along its edges is, and an opaque picture covers the rest.
     bool clear = true;
     float edge = 2;
+    // With no clear: parts of the canvas filled with the background too, where an opaque
+    // picture over it all has holes.
+    std::vector<CanvasRect> clearParts;
     std::vector<char> skip;  // per item: nothing of it would show
     std::vector<char> copy;  // per item: opaque all over, copied without blending
     // Per item: the part of the canvas it needs to paint, when that is less than all of it
@@ -41,6 +44,10 @@ struct DrawPlan {
     // Per item: where it paints (empty: nowhere) and the share of that its own pixels take.
     std::vector<CanvasRect> shows;
     std::vector<float> share;
+    // Per picture: its parts meet edge to edge, around what it leaves out (its own clear
+    // middle, or an opaque picture over it): their edges are rounded to the nearest pixel
+    // edge, so each pixel is painted once.
+    std::vector<char> meet;
     double drawnArea = 0;  // canvas pixels filled, the clear included
     // The first shown panel's shade (the item count when none), and what the items up to it,
     // the clear included, fill: the part a still scene under the panel keeps as one picture.
@@ -58,10 +65,16 @@ struct PictureOpacity {
     bool whole = false;
     CanvasRect part;  // empty: none
     std::vector<CanvasRect> painted;
+    CanvasRect clear;  // a part it leaves clear all over (an erased middle); empty: none
+    // Opaque all over but for these parts (holes an erase layer cut): what shows through
+    // them is the canvas's background where nothing else is under it.
+    bool wholeBut = false;
+    std::vector<CanvasRect> holes;
 };
 using OpacityOf = std::function<PictureOpacity(const std::string& picture)>;
 
-// The catalogue's answers (gfx::pictureOpaque, gfx::opaquePart, gfx::paintedParts), each
+// The catalogue's answers (gfx::pictureOpaque, gfx::opaquePart, gfx::paintedParts,
+// gfx::clearPart, gfx::opaqueBut), each
 // picture looked at once. Files (names with a '/') are never taken as opaque: their pixels are not
 // known until they are loaded.
 class OpaquePictures {

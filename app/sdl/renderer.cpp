@@ -314,7 +314,10 @@ void Renderer::shade(const DrawItem& d, const Viewport& vp, const CanvasRect& ho
 }
 
 void Renderer::background(const DrawList& list, const Viewport& vp, const SDL_Rect& area,
-                          bool clear, float edge) {
+                          const DrawPlan& plan) {
+    const bool clear = plan.clear;
+    const float edge = plan.edge;
+    const std::vector<CanvasRect>& holes = plan.clearParts;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     const bool fills =
         area.x <= 0 && area.y <= 0 && area.x + area.w >= vp.outW && area.y + area.h >= vp.outH;
@@ -352,6 +355,15 @@ void Renderer::background(const DrawList& list, const Viewport& vp, const SDL_Re
                          {area.x + area.w - e, area.y + e, e, area.h - 2 * e}};
     for (const SDL_Rect& f : frame)
         if (f.w > 0 && f.h > 0) SDL_RenderFillRect(r_, &f);
+    // And what the holes of the picture over it all let through.
+    for (const CanvasRect& c : holes) {
+        int l = std::max(area.x, int(std::floor(vp.ox + c.l * vp.scale)));
+        int t = std::max(area.y, int(std::floor(vp.oy + c.t * vp.scale)));
+        int r = std::min(area.x + area.w, int(std::ceil(vp.ox + c.r * vp.scale)));
+        int b = std::min(area.y + area.h, int(std::ceil(vp.oy + c.b * vp.scale)));
+        SDL_Rect h{l, t, r - l, b - t};
+        if (h.w > 0 && h.h > 0) SDL_RenderFillRect(r_, &h);
+    }
 }
 
 void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov, float dt) {
@@ -395,7 +407,7 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
     Frame f{list, vp, ov, dt, area, {}, {}, false};
     switch (k.use) {
         case KeptLayers::Use::Paint:
-            background(list, vp, area, plan.clear, plan.edge);
+            background(list, vp, area, plan);
             SDL_RenderSetClipRect(r_, &area);
             items(f, plan, 0, list.items.size());
             break;
@@ -403,7 +415,7 @@ void Renderer::draw(const DrawList& list, const Viewport& vp, const Overlay& ov,
             // Painted as if nothing were over it, so the panel may move on it.
             SDL_SetRenderTarget(r_, keptTex_);
             Frame made{k.kept, vp, ov, dt, area, {}, {}, false};
-            background(k.kept, vp, area, k.keptPlan.clear, k.keptPlan.edge);
+            background(k.kept, vp, area, k.keptPlan);
             SDL_RenderSetClipRect(r_, &area);
             items(made, k.keptPlan, 0, k.kept.items.size());
             SDL_RenderSetClipRect(r_, nullptr);
@@ -516,13 +528,18 @@ void Renderer::items(Frame& f, const DrawPlan& plan, std::size_t from, std::size
             (within && d.kind != DrawItem::Kind::Text &&
              (std::max(plan.shows[i].l, within->l) >= std::min(plan.shows[i].r, within->r) ||
               std::max(plan.shows[i].t, within->t) >= std::min(plan.shows[i].b, within->b)));
+        // Parts that meet edge to edge round each edge to the nearest pixel edge, so the pixel
+        // an edge crosses is painted by one of them alone.
+        const bool meet = plan.meet[i] != 0;
+        auto lo = [&](float v) { return int(meet ? std::floor(v + 0.5f) : std::floor(v)); };
+        auto hi = [&](float v) { return int(meet ? std::floor(v + 0.5f) : std::ceil(v)); };
         // A picture cut to the part that shows: the GPU leaves the pixels inside the clip as
         // the whole picture paints them.
         auto clippedTo = [&](const CanvasRect& c, const DrawItem& item, float scale, float dim) {
-            int l = int(std::floor(vp.ox + c.l * vp.scale));
-            int t = int(std::floor(vp.oy + c.t * vp.scale));
-            int r = int(std::ceil(vp.ox + c.r * vp.scale));
-            int b = int(std::ceil(vp.oy + c.b * vp.scale));
+            int l = lo(vp.ox + c.l * vp.scale);
+            int t = lo(vp.oy + c.t * vp.scale);
+            int r = hi(vp.ox + c.r * vp.scale);
+            int b = hi(vp.oy + c.b * vp.scale);
             SDL_Rect part{std::max(l, area.x), std::max(t, area.y), 0, 0};
             part.w = std::min(r, area.x + area.w) - part.x;
             part.h = std::min(b, area.y + area.h) - part.y;

@@ -73,8 +73,8 @@ class Renderer {
     bool keep(const Viewport& vp);
     void picture(const DrawItem& d, const Viewport& vp, float scale, float dim, bool copy = false);
     void shade(const DrawItem& d, const Viewport& vp, const CanvasRect& hole);
-    void background(const DrawList& list, const Viewport& vp, const SDL_Rect& area, bool clear,
-                    float edge);
+    void background(const DrawList& list, const Viewport& vp, const SDL_Rect& area,
+                    const DrawPlan& plan);
     void text(const DrawItem& d, const Viewport& vp);
     void particle(const DrawItem& d, const Viewport& vp);
     void knob(const DrawItem& d, const Viewport& vp, Vec2 offset, float dim);

@@ -23,12 +23,16 @@ DrawItem picture(const char* name, Vec2 centre, Vec2 size) {
 }
 
 // "sky" and "wall" are opaque all over, "tree" is not; "sea" is below its top tenth;
-// "hills" paints only its lower half and a cloud in its top left corner.
+// "hills" paints only its lower half and a cloud in its top left corner; "frame" is clear in
+// its middle; "moonlit" is opaque but for a hole near its top left corner.
 front::PictureOpacity opaque(const std::string& p) {
-    if (p == "sky" || p == "wall") return {true, {0, 0, 1, 1}, {}};
-    if (p == "sea") return {false, {0, 0.1f, 1, 1}, {}};
-    if (p == "hills") return {false, {}, {{0, 0.5f, 1, 1}, {0.1f, 0.1f, 0.2f, 0.2f}}};
-    return {};
+    front::PictureOpacity o;
+    if (p == "sky" || p == "wall") o.whole = true, o.part = {0, 0, 1, 1};
+    if (p == "frame") o.clear = {0.1f, 0.1f, 0.9f, 0.9f};
+    if (p == "moonlit") o.wholeBut = true, o.holes = {{0.1f, 0.1f, 0.2f, 0.2f}};
+    if (p == "sea") o.part = {0, 0.1f, 1, 1};
+    if (p == "hills") o.painted = {{0, 0.5f, 1, 1}, {0.1f, 0.1f, 0.2f, 0.2f}};
+    return o;
 }
 
 using front::Raster;
@@ -58,6 +62,33 @@ TEST(DrawPlan, AnOpaqueSkyOverTheCanvasHidesWhatIsUnderItAndNeedsNoClear) {
     EXPECT_TRUE(p.clear);
     EXPECT_EQ(p.skip, (std::vector<char>{0, 0}));
     EXPECT_NEAR(p.overdraw(), 2 + 200.0 * 200 / (1280.0 * 720), 1e-6);
+}
+
+// A sky over the whole canvas with a hole cut in it needs the background only there.
+TEST(DrawPlan, ASkyWithAHoleNeedsTheClearOnlyWhereTheHoleLetsItThrough) {
+    DrawItem tree = picture("tree", {300, 300}, {200, 200});
+    DrawItem sky = picture("moonlit", {640, 360}, {1280, 720});  // the hole 128..256 by 72..144
+    for (Raster r : {Raster::PixelCentres, Raster::Rounded}) {
+        auto p = plan({tree, sky}, 1, r);
+        EXPECT_FALSE(p.clear);
+        // Four device pixels wider, for its antialiased edge and the filtering.
+        EXPECT_EQ(p.clearParts, (std::vector<front::CanvasRect>{{124, 68, 260, 148}}));
+        EXPECT_EQ(p.skip, (std::vector<char>{0, 0})) << "what is under a holed sky is drawn";
+        EXPECT_EQ(p.copy[1], 0) << "its holes are blended";
+        double area = 1280.0 * 720 + 200.0 * 200 + 2.0 * 2 * (1280 + 720) + 136.0 * 80;
+        EXPECT_NEAR(p.drawnArea, area, 1);
+    }
+    // Mirrored, the hole is near the top right corner; at twice the scale, half as wide a rim.
+    sky.flipX = true;
+    EXPECT_EQ(plan({sky}, 2).clearParts, (std::vector<front::CanvasRect>{{1022, 70, 1154, 146}}));
+    sky.flipX = false;
+    // An opaque wall over it all: nothing of the hole shows; a smaller sky: the whole clear.
+    auto p = plan({sky, picture("wall", {640, 360}, {1280, 720})});
+    EXPECT_FALSE(p.clear);
+    EXPECT_TRUE(p.clearParts.empty());
+    p = plan({picture("moonlit", {640, 360}, {1000, 720})});
+    EXPECT_TRUE(p.clear);
+    EXPECT_TRUE(p.clearParts.empty());
 }
 
 TEST(DrawPlan, OnlyWhatIsSureToBeCoveredToTheLastPixelIsSkipped) {
@@ -171,6 +202,60 @@ TEST(DrawPlan, APictureIsDrawnOnlyWhereItsLayersPaint) {
     EXPECT_TRUE(plan({hills}).parts[0].empty());
 }
 
+// Where pixels are painted by their centres, a picture is painted around what it leaves out:
+// its own clear middle, or the opaque picture over it that hides the most of it.
+TEST(DrawPlan, APictureIsPaintedAroundWhatHidesItsMiddle) {
+    using Rects = std::vector<front::CanvasRect>;
+    // The bands never overlap, so no pixel is painted twice.
+    auto apart = [](const Rects& rs) {
+        for (std::size_t i = 0; i < rs.size(); ++i)
+            for (std::size_t j = i + 1; j < rs.size(); ++j)
+                if (rs[i].l < rs[j].r && rs[j].l < rs[i].r && rs[i].t < rs[j].b &&
+                    rs[j].t < rs[i].b)
+                    return false;
+        return true;
+    };
+    DrawItem clouds = picture("tree", {640, 360}, {1280, 720});
+    DrawItem card = picture("wall", {640, 360}, {400, 300});  // 440..840 by 210..510
+    auto p = plan({clouds, card}, 1, Raster::PixelCentres);
+    // A device pixel into the card, so the rounded edges stay under it.
+    EXPECT_EQ(
+        p.parts[0],
+        (Rects{{0, 0, 1280, 211}, {0, 509, 1280, 720}, {0, 211, 441, 509}, {839, 211, 1280, 509}}));
+    EXPECT_TRUE(p.meet[0]);
+    EXPECT_TRUE(apart(p.parts[0]));
+    EXPECT_NEAR(p.drawnArea, 1280.0 * 720 * 2 - 398.0 * 298 + 400.0 * 300, 1);
+    // At twice the scale, half a canvas pixel.
+    EXPECT_EQ(plan({clouds, card}, 2, Raster::PixelCentres).parts[0][0],
+              (front::CanvasRect{0, 0, 1280, 210.5f}));
+
+    // Its own clear middle, four device pixels in; its outer edges a device pixel wider.
+    DrawItem frame = picture("frame", {640, 360}, {1000, 500});  // 140..1140 by 110..610
+    p = plan({frame}, 1, Raster::PixelCentres);
+    EXPECT_EQ(p.parts[0], (Rects{{139, 109, 1141, 164},
+                                 {139, 556, 1141, 611},
+                                 {139, 164, 244, 556},
+                                 {1036, 164, 1141, 556}}));
+    EXPECT_TRUE(apart(p.parts[0]));
+    // Both: the frame around its middle, and around the card in it.
+    DrawItem bigCard = picture("wall", {640, 360}, {900, 480});  // 190..1090 by 120..600
+    p = plan({frame, bigCard}, 1, Raster::PixelCentres);
+    EXPECT_TRUE(apart(p.parts[0]));
+    double left = 0;
+    for (const front::CanvasRect& r : p.parts[0]) left += r.area();
+    EXPECT_NEAR(left, 1002.0 * 502 - 898.0 * 478, 1);
+
+    // A card that hides little of it: drawn whole.
+    DrawItem stamp = picture("wall", {640, 360}, {100, 100});
+    p = plan({clouds, stamp}, 1, Raster::PixelCentres);
+    EXPECT_TRUE(p.parts[0].empty());
+    EXPECT_FALSE(p.meet[0]);
+    // The software renderer draws them whole.
+    p = plan({clouds, card});
+    EXPECT_TRUE(p.parts[0].empty());
+    EXPECT_TRUE(plan({frame}).parts[0].empty());
+}
+
 TEST(DrawPlan, WhatIsDrawnOtherwiseThanItsItemNeitherHidesNorIsHidden) {
     GameObject button;
     button.button = std::make_unique<UIButton>();
@@ -257,7 +342,10 @@ TEST(DrawPlan, APictureWithAnOpaqueOneOverItsMiddleIsPaintedAroundIt) {
     }
     auto seeThrough =
         plan({picture("tree", {640, 360}, {1280, 720}), slide}, 1, Raster::PixelCentres);
-    EXPECT_TRUE(seeThrough.parts[0].empty());
+    // A see-through one too, in bands that meet on whole pixels, so none is blended twice.
+    EXPECT_EQ(seeThrough.parts[0].size(), 4u);
+    EXPECT_TRUE(seeThrough.meet[0]);
+    EXPECT_FALSE(p.meet[0]) << "copied without blending, a seam may be painted twice";
     EXPECT_TRUE(plan({picture("sky", {640, 360}, {1280, 720}), slide}).parts[0].empty())
         << "the software renderer is never cut";
 }
@@ -450,10 +538,11 @@ TEST(KeptLayers, AKeptSceneCostsOneCopyThePanelAndWhatMovesOverIt) {
     ASSERT_EQ(f.kept.items.size(), 4u);
     f.keptPlan = plan(f.kept);
     const double panel = 400.0 * 300 + 100.0 * 100;
-    // The clear, two layers, the tree, the shade but for the card, the card and the button.
+    // The clear, two layers around the card (a pixel into it), the tree, the shade but for
+    // the card, the card and the button.
     f.use = Use::Paint;
     EXPECT_NEAR(front::paintedArea(whole, f),
-                4 * canvas + 200.0 * 200 - whole.hole[3].area() + panel, 1);
+                4 * canvas - 2 * 398.0 * 298 + 200.0 * 200 - whole.hole[3].area() + panel, 1);
     f.use = Use::Copy;
     EXPECT_NEAR(front::paintedArea(whole, f), canvas + panel, 1);
     // The kept picture has the shade whole, as the card may move on it.
