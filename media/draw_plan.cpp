@@ -406,6 +406,13 @@ DrawPlan planDrawing(const DrawList& list, Vec2 canvas, const OpacityOf& opacity
     double cleared = plan.clear ? plan.canvasArea : 2.0 * plan.edge * (view.r + view.b);
     for (const Rect& h : plan.clearParts) cleared += h.area();
     plan.drawnArea += cleared;
+    // A panel whose shade an opaque picture over it hides (a show over the whole window that
+    // holds the touches) leaves nothing of the scene under it to keep.
+    while (plan.panel < n && plan.skip[plan.panel] && list.items[plan.panel].tint.a > 0) {
+        std::size_t k = plan.panel + 1;
+        while (k < n && !(list.items[k].kind == DrawItem::Kind::Shade && list.items[k].ui)) ++k;
+        plan.panel = k;
+    }
     for (std::size_t k = 0; k < n && k <= plan.panel; ++k) plan.underPanel += paints[k];
     plan.underPanel += cleared;
     return plan;

@@ -565,6 +565,14 @@ TEST(KeptLayers, AKeptSceneCostsOneCopyThePanelAndWhatMovesOverIt) {
     f = kept.next(l, plan(l), plan, true);
     ASSERT_EQ(f.use, Use::Copy);
     EXPECT_NEAR(front::paintedArea(plan(l), f), canvas + 4 * box + 200.0 * 200 + panel, 1);
+    // A panel's shade under an opaque show over the whole window: nothing of the scene under
+    // it shows, so it is no panel to keep a scene under; a panel shown over the show is.
+    DrawItem show = picture("sky", {640, 360}, {1280, 720});
+    show.ui = true;
+    l.items = {clouds, tree, panelShade(), show};
+    EXPECT_EQ(plan(frame(l.items)).panel, 4u);
+    l.items = {clouds, tree, panelShade(), show, panelShade(), card};
+    EXPECT_EQ(plan(frame(l.items)).panel, 4u);
 }
 
 }  // namespace
