@@ -455,7 +455,9 @@ KeptLayers::Frame KeptLayers::next(const DrawList& list, const DrawPlan& whole, 
                                    bool movers, const std::vector<double>& extra) {
     Frame f;
     const std::size_t n = list.items.size();
-    const bool panel = whole.panel < n;
+    // What is under a panel that paints less than a copy of the window is painted.
+    const bool panel = whole.panel < n && whole.underPanel > whole.canvasArea;
+    if (whole.panel < n && !panel) movers = false;
     if (!panel && !movers) {
         // Nothing is kept of a scene without a panel unless what moves over it can be drawn
         // apart.

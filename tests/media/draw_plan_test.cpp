@@ -564,6 +564,11 @@ TEST(KeptLayers, AKeptSceneCostsOneCopyThePanelAndWhatMovesOverIt) {
     l.items[2].centre.x += 5;
     f = kept.next(l, plan(l), plan, true);
     ASSERT_EQ(f.use, Use::Copy);
+    // A panel whose card covers all: what is under it paints less than a copy would.
+    front::KeptLayers covered;
+    DrawList over = frame({clouds, panelShade(), picture("wall", {640, 360}, {1280, 720}), button});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(covered.next(over, plan(over), plan, true).use, Use::Paint) << "frame " << i;
     EXPECT_NEAR(front::paintedArea(plan(l), f), canvas + 4 * box + 200.0 * 200 + panel, 1);
     // A panel's shade under an opaque show over the whole window: nothing of the scene under
     // it shows, so it is no panel to keep a scene under; a panel shown over the show is.
