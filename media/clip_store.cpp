@@ -105,6 +105,11 @@ std::size_t ClipStore::held() const {
     return held_.size();
 }
 
+bool ClipStore::idle() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return queue_.empty() && making_.empty();
+}
+
 void ClipStore::waitIdle() {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return closing_ || (queue_.empty() && making_.empty()); });

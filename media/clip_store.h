@@ -50,6 +50,8 @@ class ClipStore {
     std::size_t held() const;
     // Until nothing is queued or being made (for tests and benchmarks).
     void waitIdle();
+    // Nothing queued or being made now: the float buffers are gone.
+    bool idle() const;
 
   private:
     void work();

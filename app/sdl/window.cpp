@@ -89,8 +89,8 @@ class LaterPictures {
                 auto it = descs.find(n);
                 return it == descs.end() ? nullptr : &it->second;
             };
-            // Into the cache alone, one at a time in bands on two threads: nothing waits for
-            // them, and what is drawn at once stays one picture and two bands' canvases. One
+            // Into the cache alone, one at a time on this thread: nothing waits for them, and
+            // what is drawn at once stays one picture and one band's canvas. One
             // the cache holds already is not read just to be let go.
             Textures::Skip kept;
             if (cacheOnly)
@@ -100,7 +100,7 @@ class LaterPictures {
                 };
             for (auto& batch : Textures::inBatches(wants, cacheOnly ? 1 : std::size_t(8) << 20)) {
                 auto drawn =
-                    Textures::drawAll(describe, fonts_, cache_, batch, kept, cacheOnly ? 2 : 4);
+                    Textures::drawAll(describe, fonts_, cache_, batch, kept, cacheOnly ? 1 : 4);
                 if (cacheOnly) continue;
                 std::lock_guard<std::mutex> hold(lock_);
                 ready_.push_back(std::move(drawn));
@@ -343,6 +343,7 @@ class GameWindow {
     void saveScreenshot();
     void firstFrameShown();
     void pace();
+    void startLater();
     void say(const std::string& l) { engine_->console().error(l); }
 
     const Options& opts_;
@@ -380,6 +381,7 @@ class GameWindow {
     Uint64 last_ = 0, frameStart_ = 0;
     float dt_ = 0;
     std::vector<Textures::Want> laterWants_;
+    int sinceSwitch_ = 0;  // frames played since the scene came
 };
 
 int GameWindow::open() {
@@ -586,6 +588,7 @@ void GameWindow::followOrientation() {
 }
 
 void GameWindow::step() {
+    startLater();
     followPause();
     if (input_->takeFullscreenToggle()) {
         fullscreen_ = !fullscreen_;
@@ -603,6 +606,7 @@ void GameWindow::step() {
         engine_->tick(dt_);
         input_->setSceneReadsTilt(engine_->input().accelerationRead());
         ++frames_;
+        ++sinceSwitch_;
         if (engine_->quitRequested()) running_ = false;
         if (opts_.frames >= 0 && frames_ >= opts_.frames) running_ = false;
     }
@@ -624,8 +628,18 @@ void GameWindow::step() {
         // Made on the other cores once this frame is shown, not while it is drawn.
         laterWants_ = std::move(rest);
         sound_.sceneChanged(*engine_);
+        sinceSwitch_ = 0;
     }
     later_->takeReady(*tex_);
+}
+
+// The pictures a scene may show later, once its first frame is shown and its clips are made
+// (or a second on, without sound): their buffers and the clips' are not held at once.
+void GameWindow::startLater() {
+    MixerAudio* mixer = sound_.mixer();
+    if (!laterWants_.empty() && drawn_ > 0 &&
+        ((mixer && mixer->clips().idle()) || sinceSwitch_ > 60))
+        later_->start(*tex_, std::exchange(laterWants_, {}));
 }
 
 void GameWindow::saveScreenshot() {
@@ -686,7 +700,6 @@ void GameWindow::present() {
     if (shot) saveScreenshot();
     SDL_RenderPresent(renderer_.get());
     if (++drawn_ == 1) firstFrameShown();
-    if (!laterWants_.empty()) later_->start(*tex_, std::exchange(laterWants_, {}));
     if (switched_ && drawn_ > 1 && reportFrames)
         std::fprintf(stderr, "scene switch: %.1f ms\n",
                      double(SDL_GetPerformanceCounter() - frameStart_) / freq_ * 1000);

@@ -41,7 +41,7 @@ for f in "$root"/scenes/[0-9][0-9]-*.json; do
   worst=$(awk -v a="$worst" -v r="$rw" 'BEGIN {print (r > a ? r : a)}')
   worstCold=$(awk -v a="${worstCold:-0}" -v r="$rc" 'BEGIN {print (r > a ? r : a)}')
 done
-awk -v w="$worst" -v c="$worstCold" 'BEGIN {printf "highest peak: warm %.2f x bare (target <= 1.60: %s), cold %.2f x bare\n", w, (w <= 1.6 ? "ok" : "OVER"), c}'
+awk -v w="$worst" -v c="$worstCold" 'BEGIN {printf "highest peak: warm %.2f x bare (target <= 1.60: %s), cold %.2f x bare (target <= 1.60: %s)\n", w, (w <= 1.6 ? "ok" : "OVER"), c, (c <= 1.6 ? "ok" : "OVER")}'
 [ "$rounds" -gt 0 ] || exit 0
 
 # The tour: every activity from its picker on the home map, back with Escape.
