@@ -304,6 +304,31 @@ struct PhysicsWorld::Impl : b2ContactListener {
         pending.push_back(e);
     }
 
+    // The normal b2WorldManifold::Initialize works out for a touching contact, the same
+    // float operations, without its points: the resting check asks only which way is up.
+    static b2Vec2 worldNormal(b2Contact* c) {
+        const b2Manifold* m = c->GetManifold();
+        const b2Transform& xfA = c->GetFixtureA()->GetBody()->GetTransform();
+        const b2Transform& xfB = c->GetFixtureB()->GetBody()->GetTransform();
+        switch (m->type) {
+            case b2Manifold::e_circles: {
+                b2Vec2 normal(1.0f, 0.0f);
+                const b2Vec2 pointA = b2Mul(xfA, m->localPoint);
+                const b2Vec2 pointB = b2Mul(xfB, m->points[0].localPoint);
+                if (b2DistanceSquared(pointA, pointB) > b2_epsilon * b2_epsilon) {
+                    normal = pointB - pointA;
+                    normal.Normalize();
+                }
+                return normal;
+            }
+            case b2Manifold::e_faceA:
+                return b2Mul(xfA.q, m->localNormal);
+            case b2Manifold::e_faceB:
+                return -b2Mul(xfB.q, m->localNormal);
+        }
+        return b2Vec2(0, 0);
+    }
+
     // A body standing on something comes out of the solver a hair off zero vertically
     // (1e-8 and the like); rules that ask "is it standing still?" compare with exactly 0.
     void settleResting(const std::vector<BodyId>& awake) {
@@ -318,10 +343,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
                 if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() ||
                     c->GetFixtureB()->IsSensor())
                     continue;
-                b2WorldManifold wm;
-                c->GetWorldManifold(&wm);
                 // Box2D's normal points from A to B: up from the support towards this body.
-                const float up = c->GetFixtureB()->GetBody() == body ? wm.normal.y : -wm.normal.y;
+                const float ny = worldNormal(c).y;
+                const float up = c->GetFixtureB()->GetBody() == body ? ny : -ny;
                 if (up > 0.7f) {
                     // Setting a velocity other than zero wakes the body and restarts its
                     // sleep clock, so a body slow enough to fall asleep is set fully still
@@ -409,9 +433,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
                b.lowerBound.y - a.upperBound.y > kApart || a.lowerBound.y - b.upperBound.y > kApart;
     }
 
-    // Trigger pairs with no dynamic body that overlap right now.
-    std::map<PairKey, Pair> manualOverlaps() const {
-        std::map<PairKey, Pair> found;
+    // Trigger pairs with no dynamic body that overlap right now, sorted by key; kept
+    // between steps so finding them allocates nothing.
+    using Found = std::vector<std::pair<PairKey, Pair>>;
+    Found found;
+    void manualOverlaps() {
+        found.clear();
         for (ColliderId id : triggers) {
             const Collider& c = colliders[id];
             if (!c.alive || !c.def.trigger || !active(c)) continue;
@@ -424,17 +451,30 @@ struct PhysicsWorld::Impl : b2ContactListener {
                 // The tree's bounds are padded: most of what it reports is not near.
                 if (boundsApart(bounds, fixtureBounds(other)) || !shapesOverlap(c.f, other)) return;
                 const ColliderId oid = idOf(other);
-                found.emplace(keyOf(id, oid), makePair(id, oid));
+                found.emplace_back(keyOf(id, oid), makePair(id, oid));
             });
         }
-        return found;
+        // Two triggers find each other twice: the first found is kept, as a map would.
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const auto& x, const auto& y) { return x.first == y.first; }),
+                    found.end());
+    }
+    // Takes a pair out of what the overlap pass found; false when it was not found.
+    bool takeFound(const PairKey& key) {
+        auto it = std::lower_bound(found.begin(), found.end(), key,
+                                   [](const auto& x, const PairKey& k) { return x.first < k; });
+        if (it == found.end() || it->first != key || it->second.a < 0) return false;
+        it->second.a = -1;  // taken: not a new pair
+        return true;
     }
 
     void resolvePairs() {
         const bool lookManual = manualStale;
         manualStale = false;
-        std::map<PairKey, Pair> found;
-        if (lookManual) found = manualOverlaps();
+        found.clear();
+        if (lookManual) manualOverlaps();
         // Box2D keeps solver pairs current by itself: only suspect ones, and manual ones
         // once something they depend on changed, need a look.
         if (!recheck && !(lookManual && (manualLeft || !found.empty()))) return;
@@ -449,7 +489,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
                     break;
                 case PairClass::Manual:
                     // The overlap pass is the whole truth for such pairs; unrun, they stay.
-                    keep = !lookManual || found.erase(it->first) > 0;
+                    keep = !lookManual || takeFound(it->first);
                     p.suspect = false;
                     manualLeft = manualLeft || keep;
                     break;
@@ -469,6 +509,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
             }
         }
         for (const auto& [key, p] : found) {
+            if (p.a < 0) continue;  // already a pair
             manualLeft = true;
             pairs.emplace(key, p);
             ContactEvent e;
