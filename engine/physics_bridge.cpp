@@ -1,5 +1,7 @@
 #include "engine/physics_bridge.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -119,9 +121,12 @@ void PhysicsBridge::syncAfterStep() {
         GameObject& o = *op;
         if (o.destroyed || !o.body || o.body->id != id || !o.physicsEnabled) continue;
         if (o.body->def.type == BodyType::Static) continue;
-        Vec2 p = world_->position(o.body->id);
-        float r = world_->angleDeg(o.body->id);
+        const b2Body* b = o.body->handle;  // this body's, read without a lookup
+        Vec2 p{b->GetPosition().x, b->GetPosition().y};
+        float r = radToDeg(b->GetAngle());
         if (p != o.syncedPos || r != o.syncedRot) {
+            // Queued as any move is, in this order: the next sync tells the world of the
+            // queued objects in the order they were queued, and Box2D's contacts follow it.
             o.setPosition({p.x, p.y, o.position().z});
             o.setRotation(r);
             o.syncedPos = p;
