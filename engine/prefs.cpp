@@ -131,6 +131,11 @@ int runSql(sqlite3* db, const char* sql, std::string* out = nullptr) {
 
 PrefsStore::PrefsStore() = default;
 
+std::uint64_t PrefsStore::newStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 PrefsStore::~PrefsStore() { closeDb(); }
 
 std::unique_ptr<PrefsStore> PrefsStore::open(const std::string& path) {
@@ -391,6 +396,7 @@ PrefsStore::Failure PrefsStore::loadRows() {
     for (const auto& [key, value] : rows_.values)
         if (!isProgressKey(key)) values[key] = value;
     rows_ = std::move(rows);
+    settingsStamp_ = newStamp();
     loaded_ = true;
     return {};
 }
@@ -425,6 +431,7 @@ void PrefsStore::apply(const Change& c, Rows& rows) const {
 
 void PrefsStore::change(const Change& c) {
     apply(c, rows_);
+    if (c.kind == Change::setting) settingsStamp_ = newStamp();
     if (!db_ && !waiting_) return;  // memory-only
     if (c.kind == Change::clear) {
         // No earlier change to progress matters any more; settings and sessions still do.

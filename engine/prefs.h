@@ -79,6 +79,9 @@ class PrefsStore {
     // Grown-ups' settings, text under a text key. Each set is committed before it returns.
     std::string getSetting(const std::string& key, const std::string& fallback = "") const;
     void setSetting(const std::string& key, const std::string& value);
+    // Moves on whenever the settings may have changed, and differs between any two stores,
+    // so what is worked out from them can be kept while it stays.
+    std::uint64_t settingsStamp() const { return settingsStamp_; }
 
     // Play sessions, kept across resets of progress. beginSession returns a handle for this
     // run; updateSession sets how long that session has lasted. Each is committed at once.
@@ -130,7 +133,9 @@ class PrefsStore {
     void fallBackToMemory(const std::string& message);
     void closeDb();
 
+    static std::uint64_t newStamp();
     Rows rows_;  // always complete, so reads never touch the disk
+    std::uint64_t settingsStamp_ = newStamp();
     std::vector<std::int64_t> sessionIds_;  // row id of each session handle of this run
     std::string path_;
     std::string error_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "frame/frame_common.h"
 #include "frame/grownups.h"
@@ -19,18 +20,34 @@ constexpr double kSaveEvery = 10;
 
 void saveUsed(int seconds) { prefs().setSetting(g::kLimitUsed, std::to_string(seconds)); }
 
+// What the store's settings say of the limit, read again only once they changed: the
+// clock asks on every frame.
+struct Stored {
+    std::uint64_t stamp = 0;
+    int limitMinutes = 0, used = 0, granted = 0;
+};
+
+const Stored& stored() {
+    static Stored s;
+    if (const std::uint64_t now = prefs().settingsStamp(); s.stamp != now)
+        s = {now, g::dailyLimitMinutes(), g::number(g::kLimitUsed, 0, 0, 1 << 30),
+             g::number(g::kLimitGranted, 0, 0, 1 << 30)};
+    return s;
+}
+
 // Moves the limit's day on to today when the local date has moved forward; false when it
 // stays (the same day, or the clock put back).
 bool rollDay() {
     const std::string today = g::localDay(engine().wallClock());
+    // Staying depends on today and the stored day alone: while neither moved, the dates
+    // are not read and parsed again.
+    static std::uint64_t stayedStamp = 0;
+    static std::string stayedToday;
+    if (prefs().settingsStamp() == stayedStamp && today == stayedToday) return false;
     const std::string day = prefs().getSetting(g::kLimitDay);
-    // Staying depends on the two dates alone, so the pair last found staying is not
-    // parsed again on every frame.
-    static std::string stayedDay, stayedToday;
-    if (day == stayedDay && today == stayedToday) return false;
     if ((!day.empty() && g::daysBetween(day, today) <= 0 && g::daysBetween("1970-01-01", day) > 0) ||
         day == today) {
-        stayedDay = day;
+        stayedStamp = prefs().settingsStamp();
         stayedToday = today;
         return false;
     }
@@ -41,8 +58,8 @@ bool rollDay() {
     return true;
 }
 
-int usedSeconds() { return g::number(g::kLimitUsed, 0, 0, 1 << 30) + int(unsaved); }
-int grantedSeconds() { return g::number(g::kLimitGranted, 0, 0, 1 << 30); }
+int usedSeconds() { return stored().used + int(unsaved); }
+int grantedSeconds() { return stored().granted; }
 
 }  // namespace
 
@@ -55,14 +72,14 @@ void playTimeScript::describe(ClassInfo<playTimeScript>& c) {
 }
 
 bool playTimeScript::timeIsUp() {
-    const int limit = g::dailyLimitMinutes();
+    const int limit = stored().limitMinutes;
     return limit > 0 && usedSeconds() >= limit * 60 + grantedSeconds();
 }
 
 int playTimeScript::usedToday() { return usedSeconds(); }
 
 int playTimeScript::leftToday() {
-    return std::max(0, g::dailyLimitMinutes() * 60 + grantedSeconds() - usedSeconds());
+    return std::max(0, stored().limitMinutes * 60 + grantedSeconds() - usedSeconds());
 }
 
 void playTimeScript::grant() {
