@@ -356,12 +356,13 @@ void AccessLayer::makeFinger(RawInput& out, float /*dt*/) {
     }
 }
 
-RawInput AccessLayer::filter(const RawInput& device, float dt) {
+const RawInput& AccessLayer::filter(const RawInput& device, float dt) {
     if (!on()) {
         keysBefore_ = device.keysHeld;
         return device;
     }
-    RawInput out = device;
+    RawInput& out = filtered_;  // kept, so a frame copies into storage it already has
+    out = device;
     auto went = [&](const std::string& k) { return device.keysHeld.count(k) && !keysBefore_.count(k); };
     auto held = [&](const std::string& k) { return device.keysHeld.count(k) > 0; };
     // Presses: 1 and 2 are the switches (in keys mode: select); -1 back, +3 on.

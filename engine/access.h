@@ -96,7 +96,9 @@ public:
     // A switch going down now (the scenario runner; the keys come through filter).
     void pressSwitch(int n);
     // This frame's input as the engine sees it, from the devices' and the real frame time.
-    RawInput filter(const RawInput& device, float realDt);
+    // The device's own input while the layer is off (no copy), else the layer's; valid
+    // until the next call.
+    const RawInput& filter(const RawInput& device, float realDt);
 
     // What the ring is on: an object, or "left", "right" (halves), "back" (put back).
     GameObject* focusObject() const;
@@ -154,6 +156,7 @@ private:
     float lock_ = 0;
     std::vector<int> pending_;  // switches pressed since the last frame
     std::set<std::string> keysBefore_;
+    RawInput filtered_;
     int inHalf_ = -1;
     int halves_ = -1;  // the scene is scanned by halves: -1 not known yet
     ObjRef lifted_;

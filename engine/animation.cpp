@@ -70,7 +70,10 @@ void Animation::run(float dt) {
         if (!c->frames.empty() && o.sprite) {
             size_t n = c->frames.size();
             size_t k = size_t(std::min(std::floor(f * float(n)), float(n - 1)));
-            o.sprite->sprite = c->frames[k];
+            // Most frames show the picture already shown: its name is not copied again.
+            const Sprite& frame = c->frames[k];
+            Sprite& shown = o.sprite->sprite;
+            if (frame.empty() || !(shown == frame) || shown.fieldName != frame.fieldName) shown = frame;
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -312,8 +314,16 @@ private:
 
 template <class T>
 T* GameObject::tryBehaviour() const {
-    for (auto& b : behaviours)
-        if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    // Behaviours are looked up by class on every frame: whether a class is a T is found
+    // by dynamic_cast once per class (by its type, which outlives any registry).
+    static std::vector<std::pair<const std::type_info*, bool>> known;
+    for (auto& b : behaviours) {
+        Behaviour* p = b.get();
+        const std::type_info* type = &typeid(*p);
+        auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == type; });
+        if (it == known.end()) it = known.insert(known.end(), {type, dynamic_cast<T*>(p) != nullptr});
+        if (it->second) return static_cast<T*>(p);
+    }
     return nullptr;
 }
 
