@@ -31,6 +31,7 @@ using nlohmann::json;
 constexpr float kFrame = 0.02f;  // exactly one fixed step per tick
 constexpr double kTarget = 1.10;  // the engine's frame over the bare world's, on every scene
 constexpr double kTouchingTarget = 1.05;  // thousands of bodies in contact: the step is all
+constexpr double kActivityTarget = 1.25;  // a shipped activity's frame, its rules included
 
 // Kicks the bouncing ball back to life when it slows, as both worlds do alike.
 constexpr float kKickBelow = 1.0f;
@@ -412,14 +413,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     // The cases run above, side by side. The activities' engine frames run their game rules
-    // too, which their bare worlds only imitate: those ratios are watched, not held to the
-    // target.
+    // too, beside bare worlds holding the same bodies (checked): they aim at 1.25.
     void printRatios() const {
         std::printf("\nengine / bare Box2D, CPU time per frame of the cases above (median of runs)\n");
         for (const char* c : {"Platforms", "StackAsleep", "StackAwake", "Cedar", "RunnerFast", "Ships", "PocketRain"}) {
             double e = median(std::string(c) + "_Engine"), b = median(std::string(c) + "_Bare");
             if (e <= 0 || b <= 0) continue;
-            std::printf("  %-12s engine %9.2f us   bare %9.2f us   ratio %5.2f\n", c, e, b, e / b);
+            const bool activity = std::string(c) != "Platforms" && std::string(c).rfind("Stack", 0) != 0;
+            const double target = activity ? kActivityTarget : kTarget;
+            std::printf("  %-12s engine %9.2f us   bare %9.2f us   ratio %5.2f  (aim <= %.2f) %s\n", c, e,
+                        b, e / b, target, e / b <= target ? "ok" : "OVER");
         }
     }
 
