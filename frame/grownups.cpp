@@ -2,26 +2,44 @@
 
 #include <charconv>
 #include <ctime>
+#include <set>
+#include <utility>
 
 namespace sp::grownups {
 
-int number(const std::string& key, int fallback, int lo, int hi) {
+void unusable(const std::string& key, const std::string& value, const std::string& expected) {
+    // Read every frame: each bad value is named the first time only. The store keeps it
+    // until a grown-up sets the setting again.
+    static std::set<std::pair<std::string, std::string>> named;
+    if (!named.insert({key, value}).second) return;
+    engine().console().error("prefs store: setting '" + key + "': expected " + expected +
+                             ", got '" + value + "'");
+}
+
+int number(const std::string& key, int fallback, int lo, int hi, int step) {
     const std::string text = prefs().getSetting(key);
+    if (text.empty()) return fallback;
     int v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
+    if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi || v % step) {
+        unusable(key, text,
+                 (step > 1 ? "a multiple of " + std::to_string(step) + " "
+                           : std::string("a whole number ")) +
+                     "from " + std::to_string(lo) + " to " + std::to_string(hi));
         return fallback;
+    }
     return v;
 }
 
-bool isOn(const std::string& key) { return prefs().getSetting(key) == "on"; }
+bool isOn(const std::string& key) {
+    const std::string text = prefs().getSetting(key);
+    if (!text.empty() && text != "on" && text != "off") unusable(key, text, "on or off");
+    return text == "on";
+}
 
 int volume(const char* key) { return number(key, 100, 0, 100); }
 
-int dailyLimitMinutes() {
-    const int m = number(kDailyLimit, 0, 0, kLimitMost);
-    return m - m % kLimitStep;
-}
+int dailyLimitMinutes() { return number(kDailyLimit, 0, 0, kLimitMost, kLimitStep); }
 
 bool calm() { return isOn(kCalm); }
 bool locked() { return isOn(kLocked); }

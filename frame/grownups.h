@@ -32,11 +32,15 @@ constexpr int kGrantSeconds = 15 * 60;
 // Calm mode plays the effects this much softer.
 constexpr float kCalmEffects = 0.5f;
 
-// A whole number from a setting, or fallback when it holds none in lo..hi.
-int number(const std::string& key, int fallback, int lo, int hi);
-bool isOn(const std::string& key);
-int volume(const char* key);  // 0 to 100, default 100
-int dailyLimitMinutes();      // 0 (off) or a multiple of kLimitStep
+// Names a stored value the game cannot use, once, on the console (key, value and what was
+// expected); the caller goes on with the default.
+void unusable(const std::string& key, const std::string& value, const std::string& expected);
+// A whole number from a setting (a multiple of step), or fallback when it holds none; a
+// value out of lo..hi is named and gives fallback.
+int number(const std::string& key, int fallback, int lo, int hi, int step = 1);
+bool isOn(const std::string& key);  // "on"; "off" or nothing is off, anything else is named
+int volume(const char* key);        // 0 to 100, default 100
+int dailyLimitMinutes();            // 0 (off) or a multiple of kLimitStep
 bool calm();
 bool locked();
 

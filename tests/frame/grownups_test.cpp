@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/scene_harness.h"
+
 namespace g = sp::grownups;
 
 TEST(GrownupsDays, CountWholeDaysAcrossMonthsYearsAndLeapDays) {
@@ -53,4 +55,40 @@ TEST(GrownupsSummary, HomeMapTimeCountsInTheTotalsOnly) {
     int times = 0;
     for (const g::ActivityPlay& a : s.activities) times += a.times;
     EXPECT_EQ(times, 1);
+}
+
+// Only a value the area could have written is used; any other is named once (key and
+// value), gives the default, and stays in the store.
+class GrownupsSettings : public sp::test::SceneTest {};
+TEST_F(GrownupsSettings, UnusableValuesAreNamedOnceAndGiveTheDefault) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        int want;
+        bool named;
+    };
+    const Case cases[] = {
+        {g::kMusicVolume, "40", 40, false}, {g::kMusicVolume, "", 100, false},  {g::kMusicVolume, "0", 0, false},
+        {g::kMusicVolume, "101", 100, true}, {g::kMusicVolume, "-1", 100, true}, {g::kMusicVolume, "4O", 100, true},
+        {g::kMusicVolume, " 40", 100, true}, {g::kMusicVolume, "40 ", 100, true},
+        {g::kMusicVolume, "99999999999", 100, true}, {g::kDailyLimit, "180", 180, false},
+        {g::kDailyLimit, "25", 0, true},   {g::kDailyLimit, "190", 0, true},    {g::kCalm, "on", 1, false},
+        {g::kCalm, "off", 0, false},       {g::kCalm, "yes", 0, true},
+    };
+    for (const Case& c : cases) {
+        engine->prefs().setSetting(c.key, c.stored);
+        const std::string key = c.key;
+        auto read = [&] {
+            return key == g::kDailyLimit ? g::dailyLimitMinutes() : key == g::kCalm ? int(g::calm()) : g::volume(c.key);
+        };
+        EXPECT_EQ(read(), c.want) << key << " " << c.stored;
+        EXPECT_EQ(read(), c.want) << key << " " << c.stored;
+        const std::vector<std::string> errors = takeErrors();
+        ASSERT_EQ(errors.size(), c.named ? 1u : 0u) << key << " '" << c.stored << "'";
+        if (c.named) {
+            EXPECT_EQ(errors[0].rfind("prefs store: setting '" + key + "': expected ", 0), 0u) << errors[0];
+            EXPECT_NE(errors[0].find(", got '" + std::string(c.stored) + "'"), std::string::npos) << errors[0];
+        }
+        EXPECT_EQ(engine->prefs().getSetting(c.key), c.stored);
+    }
 }
