@@ -10,7 +10,8 @@ const char* usage() {
   --headless             run without a window (needs --run or --frames)
   --run FILE             play a scenario file headless and check its expectations
   --soak N               play N events of random input headless, failing on any error
-  --scene N              start on the scene with build index N (default 0, the cover)
+  --scene N              start on the scene with build index N (default 0, the cover; 40,
+                         the grown-ups' area, is the cover with its gate's sum asked)
   --frames N             run N frames, then exit (with --screenshot: draw after N frames)
   --seed N               seed for the random numbers
   --prefs PATH           the progress store (default $XDG_DATA_HOME/starpath/prefs.db;

@@ -12,6 +12,9 @@
 #include "app/soak.h"
 #include "engine/fields.h"
 #include "engine/files.h"
+#include "frame/frame_common.h"
+#include "frame/grownups.h"
+#include "frame/grownups_gate.h"
 #include "game/game.h"
 
 #ifndef STARPATH_DATA_DIR
@@ -68,7 +71,14 @@ int startSceneOf(const Options& opts, Engine& engine) {
     // A folder of scenes without the picker (a fixture) starts where it always did.
     bool ask = !chosen && !repeatable && !opts.sceneGiven &&
                !engine.scenePath(kLanguagePickerScene).empty();
-    return ask ? kLanguagePickerScene : opts.scene;
+    if (ask) return kLanguagePickerScene;
+    // The grown-ups' area is reached only through its gate, whatever the command line says:
+    // asked for, it is the cover with the gate's sum already put.
+    if (opts.scene == grownups::kAreaScene) {
+        grownupsGateScript::openAtStart();
+        return kCoverScene;
+    }
+    return opts.scene;
 }
 
 std::string missingStartScene(const Options& opts, const Engine& engine) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "frame/frame_common.h"
 #include "frame/grownups.h"
@@ -20,6 +21,8 @@ constexpr const char* kLockedUntil = "gate-locked-until";
 constexpr const char* kWrongAnswers = "gate-wrong";
 // Seconds between the spoken words of the sum.
 constexpr double kSayGap = 0.9;
+// Set by openAtStart, taken by the next gate that starts.
+bool openedAtStart = false;
 
 std::string dots(int n, const std::string& dot) {
     std::string s;
@@ -64,7 +67,10 @@ void grownupsGateScript::sceneStart() {
         log("grownupsGateScript: sayNumbers holds " + std::to_string(sayNumbers.size()) +
             " clips, expected 10 (0 to 9)");
     }
+    if (std::exchange(openedAtStart, false)) openGate();
 }
+
+void grownupsGateScript::openAtStart() { openedAtStart = true; }
 
 bool grownupsGateScript::isLocked() const {
     const double until = std::atof(prefs().getSetting(kLockedUntil, "0").c_str());

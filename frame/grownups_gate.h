@@ -43,6 +43,10 @@ class grownupsGateScript : public Behaviour {
     int second() const { return b_; }
     bool isLocked() const;
 
+    // A start that asked for the area itself: the next gate to start opens at once, its sum
+    // asked as after the hold, so the area is still reached only through the sum.
+    static void openAtStart();
+
     static constexpr const char* kOpenedLine = "grown-ups' area opened";
     static void describe(ClassInfo<grownupsGateScript>& c);
 

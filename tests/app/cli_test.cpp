@@ -67,6 +67,13 @@ TEST(Cli, OptionErrorsAreOneLineAndExitTwo) {
     }
 }
 
+// The area is behind its gate however the game is started.
+TEST(Cli, StartOnTheAreaOpensTheGate) {
+    const std::string scenes = std::string(STARPATH_SOURCE_DIR) + "/scenes";
+    Outcome r = run("--headless --run " + kRunner + "/area-at-start.txt --scene 40 --scenes " + scenes);
+    EXPECT_EQ(r.code, 0) << r.out;
+}
+
 TEST(Cli, HelpListsOptionsAndScriptCommands) {
     Outcome h = run("--help");
     EXPECT_EQ(h.code, 0);
