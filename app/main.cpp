@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     sp::Options opts;
     std::string err = sp::parseOptions(args, opts);
+    if (err.empty()) err = sp::checkAccessKeys(opts);
     if (!err.empty()) {
         std::fprintf(stderr, "starpath: %s\n", err.c_str());
         return 2;

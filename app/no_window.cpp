@@ -10,4 +10,7 @@ int runWindowed(const Options&) {
     return 1;
 }
 
+// Without the front end no keyboard is read: the names are only the scenario's words.
+std::string checkAccessKeys(Options&) { return ""; }
+
 }  // namespace sp

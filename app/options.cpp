@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace sp {
@@ -30,7 +31,8 @@ const char* usage() {
   --access MODE          play by touch, keys, one-switch (scanning) or two-switch (step
                          and select); the choice is kept for the next start
   --access-step S        seconds the focus rests on each thing when scanning (0.5 to 5)
-  --access-keys K1,K2    the keys of switch 1 and 2 (default space,return)
+  --access-keys K1,K2    the keys of switch 1 and 2, two keys by name (space, return, a, f1,
+                         left shift, ...; default space,return)
   --access-speed P       the game's speed in the access modes: 50, 75 or 100 (per cent)
   --access-timers T      the timers in the access modes: double (default), off or normal
   --fullscreen           start in full screen (F11 toggles)
@@ -127,6 +129,10 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
             if (e.empty() && (comma == std::string::npos || comma == 0 || comma + 1 == v.size() ||
                               v.find(',', comma + 1) != std::string::npos))
                 e = "--access-keys expects two key names, KEY1,KEY2, got '" + v + "'";
+            // Key names are matched as the front end reports them, in lower case.
+            for (char& c : v) c = char(std::tolower((unsigned char)c));
+            if (e.empty() && v.substr(0, comma) == v.substr(comma + 1))
+                e = "--access-keys gives both switches the same key, '" + v.substr(0, comma) + "'";
             if (e.empty()) o.accessKeys = {v.substr(0, comma), v.substr(comma + 1)};
         } else if (a == "--fullscreen") {
             o.fullscreen = true;

@@ -31,5 +31,8 @@ int runHeadless(const Options& opts);
 // "" with a scenario file's text, or the line saying why it cannot be played (exit 2).
 std::string readScenario(const std::string& path, std::string& text);
 int runWindowed(const Options& opts);  // the SDL front end
+// "" once --access-keys' names are the front end's own names for two keys (written as it
+// reports them), or the line saying which name no key has.
+std::string checkAccessKeys(Options& opts);
 
 }  // namespace sp

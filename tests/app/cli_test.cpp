@@ -59,12 +59,22 @@ int lineCount(const std::string& s) {
 TEST(Cli, OptionErrorsAreOneLineAndExitTwo) {
     for (const char* args : {"--bogus", "--frames", "--frames abc", "--scene -1", "--seed 1.5", "--headless --screenshot x.png",
                              "--headless", "--headless --scene 1", "--scene 99 --frames 1 --headless",
-                             "--scene 98 --screenshot x.png", "--run /tmp", "--run /dev/zero"}) {
+                             "--scene 98 --screenshot x.png", "--run /tmp", "--run /dev/zero",
+                             "--access-keys foo,bar", "--access-keys space,space", "--access-keys Space,SPACE",
+                             "--access-keys space,'keypad nine'", "--access-keys 'left shift,Left Shift'"}) {
         Outcome r = run(args);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
         EXPECT_EQ(lineCount(r.out), 1) << args << "\n" << r.out;
         EXPECT_EQ(r.out.rfind("starpath: ", 0), 0u) << r.out;
     }
+}
+
+// Names are taken in any case and read as the keyboard reports them.
+TEST(Cli, AccessKeysByTheirNames) {
+    Outcome r = run("--headless --frames 1 --scenes " + kRunner + " --access-keys 'Left Shift,x'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    Outcome unknown = run("--headless --frames 1 --access-keys spacebar,return");
+    EXPECT_NE(unknown.out.find("no key is named 'spacebar'"), std::string::npos) << unknown.out;
 }
 
 // The area is behind its gate however the game is started.
