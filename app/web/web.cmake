@@ -20,8 +20,8 @@ target_compile_definitions(starpath_app PRIVATE STARPATH_DATA_DIR="/starpath")
 # exceptions: with JavaScript's, every call that may throw goes out through JavaScript and
 # the playthrough ran about 7 times slower than the desktop build.
 set(STARPATH_WEB_FLAGS -fwasm-exceptions)
-foreach(lib starpath_engine starpath_frame starpath_drag starpath_platform starpath_vehicles
-            starpath_search starpath_motion starpath_game starpath_media starpath_app)
+get_property(layers GLOBAL PROPERTY STARPATH_LAYERS)
+foreach(lib ${layers})
   target_compile_options(${lib} PRIVATE ${STARPATH_WEB_FLAGS})
 endforeach()
 
@@ -51,15 +51,7 @@ target_link_libraries(starpath PRIVATE starpath_web_front)
 # The text faces, cut down to the game's texts as the desktop build cuts them, and the emoji
 # font go in the data too, under /starpath/fonts; on the page pre.js links the emoji font
 # where the front end opens it on Debian (under Node the host's own is there).
-file(GLOB_RECURSE FONT_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*.po
-     ${CMAKE_SOURCE_DIR}/assets/lang/*.json ${CMAKE_SOURCE_DIR}/assets/pictures/*.json
-     ${CMAKE_SOURCE_DIR}/scenes/*.json)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts/faces.json
-  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/subset-fonts ${CMAKE_SOURCE_DIR}/assets
-          ${CMAKE_BINARY_DIR}/fonts
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/subset-fonts ${FONT_TEXTS}
-  COMMENT "Cutting the fonts down to the game's texts")
-add_custom_target(starpath_fonts DEPENDS ${CMAKE_BINARY_DIR}/fonts/faces.json)
+starpath_cut_fonts()
 add_dependencies(starpath starpath_fonts)
 target_compile_definitions(starpath_web_front PUBLIC STARPATH_FONT_DIR="/starpath/fonts")
 set(STARPATH_WEB_DATA

@@ -22,6 +22,17 @@ DrawItem picture(const char* name, Vec2 centre, Vec2 size) {
     return d;
 }
 
+// A panel's see-through shade over the whole canvas.
+DrawItem shade(Color tint = Color{0, 0, 0, 120}) {
+    DrawItem d;
+    d.kind = DrawItem::Kind::Shade;
+    d.ui = true;
+    d.centre = kCanvas * 0.5f;
+    d.size = kCanvas;
+    d.tint = tint;
+    return d;
+}
+
 // "sky" and "wall" are opaque all over, "tree" is not; "sea" is below its top tenth;
 // "hills" paints only its lower half and a cloud in its top left corner; "frame" is clear in
 // its middle; "moonlit" is opaque but for a hole near its top left corner.
@@ -156,15 +167,9 @@ TEST(DrawPlan, APictureIsCutToWhatShowsAndAShadeToWhatIsNotCovered) {
     DrawItem narrowSea = picture("sea", {600, 540}, {1000, 360});
     EXPECT_EQ(plan({wave, narrowSea}, 1, Raster::PixelCentres).only[0], front::CanvasRect{});
 
-    DrawItem shade;
-    shade.kind = DrawItem::Kind::Shade;
-    shade.ui = true;
-    shade.centre = kCanvas * 0.5f;
-    shade.size = kCanvas;
-    shade.tint = Color{0, 0, 0, 120};
     DrawItem card = picture("wall", {640, 360}, {400, 300});
     for (Raster r : {Raster::PixelCentres, Raster::Rounded}) {
-        p = plan({shade, card}, 1, r);
+        p = plan({shade(), card}, 1, r);
         EXPECT_EQ(p.hole[0], (front::CanvasRect{440, 210, r == Raster::Rounded ? 838.f : 840.f,
                                                 r == Raster::Rounded ? 508.f : 510.f}));
         EXPECT_NEAR(p.overdraw(),
@@ -307,12 +312,6 @@ TEST(DrawPlan, WhatIsDrawnOtherwiseThanItsItemNeitherHidesNorIsHidden) {
 }
 
 TEST(DrawPlan, ShadesParticlesAndBarsCountWhatTheyPaint) {
-    DrawItem shade;
-    shade.kind = DrawItem::Kind::Shade;
-    shade.ui = true;
-    shade.centre = kCanvas * 0.5f;
-    shade.size = kCanvas;
-    shade.tint = Color{0, 0, 0, 120};
     DrawItem spark;
     spark.kind = DrawItem::Kind::Particle;
     spark.centre = {100, 100};
@@ -320,7 +319,7 @@ TEST(DrawPlan, ShadesParticlesAndBarsCountWhatTheyPaint) {
     spark.variant = 0;  // a twinkle, drawn 1.6 times its size
     DrawItem bar = picture("tree", {640, 100}, {400, 40});
     bar.fill = 0.25f;
-    auto p = plan({shade, spark, bar});
+    auto p = plan({shade(), spark, bar});
     double canvas = 1280.0 * 720;
     EXPECT_NEAR(p.overdraw(), (2 * canvas + 16.0 * 16 + 100.0 * 40) / canvas, 1e-6);
 }
@@ -350,15 +349,7 @@ TEST(DrawPlan, APictureWithAnOpaqueOneOverItsMiddleIsPaintedAroundIt) {
         << "the software renderer is never cut";
 }
 
-DrawItem panelShade() {
-    DrawItem shade;
-    shade.kind = DrawItem::Kind::Shade;
-    shade.ui = true;
-    shade.centre = kCanvas * 0.5f;
-    shade.size = kCanvas;
-    shade.tint = Color{10, 14, 40, 120};
-    return shade;
-}
+DrawItem panelShade() { return shade(Color{10, 14, 40, 120}); }
 
 front::Planner planner(Raster raster = Raster::PixelCentres) {
     return
