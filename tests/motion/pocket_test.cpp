@@ -1,11 +1,14 @@
 // The pocket and the rain of falling objects: the finger's offset, what is taken and what
 // refused (each catch a step, also two in one frame), the spawner's rhythm and band, and
 // the zone below that removes whatever falls in.
+#include "motion/pocket.h"
+
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "frame/bars.h"
 #include "motion/falling.h"
-#include "motion/pocket.h"
 #include "tests/vehicles/vehicle_harness.h"
 
 namespace sp::test {
@@ -14,9 +17,11 @@ namespace {
 class PocketScene : public VehicleTest {
   protected:
     // Scene 27 as shipped, without its rain unless asked, so tests drop what they want.
-    void loadPocket(bool rain = false) {
+    void loadPocket(bool rain = false, std::uint32_t seed = 1) {
         json s = sceneFile("27-pocket.json");
         if (!rain) objectIn(s, "spawner").erase("behaviours");
+        engine->seed(seed);
+        mainSceneStarsScript::completedLevels.fill(false);  // won by the run before
         loadScene(s, 27);
         seconds(1);
         takeSounds();
@@ -140,9 +145,10 @@ TEST_F(PocketScene, TheLastStepTakenAwayLosesAfterASecond) {
     EXPECT_TRUE(shown("youLosePanel"));
 }
 
-TEST_F(PocketScene, SixCatchesWinAndTheLastWinPanelHasNoNext) {
+TEST_F(PocketScene, EightCatchesWinAndTheLastWinPanelHasNoNext) {
     loadPocket();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(completed(25)) << i << " caught";
         dropIn(i % 2 ? "note" : "coin");
         frames(2);
     }
@@ -154,22 +160,105 @@ TEST_F(PocketScene, SixCatchesWinAndTheLastWinPanelHasNoNext) {
     EXPECT_TRUE(shown("winRepeatBtn"));
 }
 
+// The rain as shipped, against a pocket that stands still and one a child moves.
+class PocketRain : public PocketScene {
+  protected:
+    enum class End { Won, Lost, RanOn };
+    // Plays up to three minutes, the finger on the pocket moved by `aim` each frame.
+    template <class Aim>
+    End play(Aim aim) {
+        for (int f = 0; f < 180 * 60; ++f) {
+            fingerDown(aim());
+            if (completed(25)) return End::Won;
+            if (shown("youLosePanel")) return End::Lost;
+        }
+        return End::RanOn;
+    }
+    // An unhurried child: under the next coin or note to come down (3 units a second at most),
+    // stepping aside from a tool that would fall in first.
+    Vec3 towardsTheMoney() {
+        const float reach = 3.f / 60;
+        Vec3 at = pocket();
+        const ShapeDef& mouthShape = obj("pocket").collider->shape;
+        float mouth = at.y + mouthShape.offset.y;
+        auto soon = [&](GameObject* o) {  // seconds until it is down at the pocket's mouth
+            float g = 9.81f * o->body->def.gravityScale;
+            float v = -o->body->velocity().y, d = std::max(0.f, o->position().y - mouth);
+            return (std::sqrt(v * v + 2 * g * d) - v) / g;
+        };
+        // Near enough to fall in, with a hand's breadth to spare.
+        auto near = [&](GameObject* o, float x) {
+            return std::abs(o->position().x - x) <
+                   mouthShape.size.x / 2 + o->collider->shape.radius + 0.15f;
+        };
+        GameObject* next = nullptr;
+        for (GameObject* o : engine->findAllWithTag("money"))
+            if (o->position().y > mouth - 0.3f && (!next || soon(o) < soon(next))) next = o;
+        float goal = next ? next->position().x : at.x;
+        auto worth = [&](float x) {
+            float w = -0.4f * std::abs(x - goal);
+            for (GameObject* o : engine->findAllWithTag("tool"))
+                if (o->position().y > mouth - 0.6f && near(o, x) && soon(o) < 1.5f)
+                    w -= 6 / (0.2f + soon(o));
+            return w;
+        };
+        float best = at.x;
+        for (int k = -10; k <= 10; ++k) {
+            float x = at.x + float(k) * reach * 2.4f;
+            if (worth(x) > worth(best)) best = x;
+        }
+        at.x += std::clamp(best - at.x, -reach, reach);
+        return at;
+    }
+};
+
+// A catching game is not won by doing nothing: wherever it is left, the pocket takes more
+// tools than money, and the bar never fills.
+TEST_F(PocketRain, APocketLeftStandingNeverWins) {
+    for (float x : {0.f, -1.5f, 2.5f})
+        for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << ", seed " << seed);
+            loadPocket(true, seed);
+            Vec3 at = pocket();
+            finger({at, {x, at.y, 0}});
+            EXPECT_NE(play([&] { return Vec3{x, at.y, 0}; }), End::Won);
+        }
+}
+
+// ...while a slow child who goes after the money wins, in well under a minute.
+TEST_F(PocketRain, GoingAfterTheMoneyWins) {
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        loadPocket(true, seed);
+        double start = engine->time();
+        finger({pocket()});
+        EXPECT_EQ(play([&] { return towardsTheMoney(); }), End::Won);
+        EXPECT_LT(engine->time() - start, 60);
+    }
+}
+
 class FallingObjects : public VehicleTest {
   protected:
     void loadRain(json templates, float spawnRate, float spawnerX = 0) {
         json ids = json::array();
         for (auto& t : templates) ids.push_back(t["id"]);
-        json spawner = {{"id", "spawner"}, {"name", "spawner"}, {"position", {spawnerX, 4, 0}},
-                        {"behaviours", {{{"class", "spawnFallingObjectsScript"},
-                                         {"fields", {{"fallingObjects", ids}, {"spawnRate", spawnRate}}}}}}};
-        json remover = {{"id", "remover"}, {"position", {0, -6, 0}},
+        json spawner = {{"id", "spawner"},
+                        {"name", "spawner"},
+                        {"position", {spawnerX, 4, 0}},
+                        {"behaviours",
+                         {{{"class", "spawnFallingObjectsScript"},
+                           {"fields", {{"fallingObjects", ids}, {"spawnRate", spawnRate}}}}}}};
+        json remover = {{"id", "remover"},
+                        {"position", {0, -6, 0}},
                         {"collider", {{"size", {40, 1}}, {"trigger", true}}},
                         {"behaviours", {{{"class", "destroyFallingObjectsScript"}}}}};
         json cam = {{"id", "cam"}, {"position", {0, 0, -10}}, {"camera", json::object()}};
         loadScene(json{{"objects", {cam, spawner, remover}}, {"templates", templates}});
     }
     static json faller(const char* id, const char* tag) {
-        return {{"id", id}, {"name", id}, {"tag", tag},
+        return {{"id", id},
+                {"name", id},
+                {"tag", tag},
                 {"body", {{"type", "dynamic"}, {"gravityScale", 0}}},
                 {"collider", {{"shape", "circle"}, {"radius", 0.3}, {"trigger", true}}},
                 {"behaviours", {{{"class", "fallingObjectScript"}}}}};
