@@ -54,7 +54,9 @@ std::string AssetCatalog::load(const std::string& dir) {
     language_.clear();
     script_ = "Latn";
     texts_.clear();
-    std::string e = readFolder(fs::path(dir) / "pictures", pictures_);
+    later_.clear();
+    std::string e = readLater();
+    if (e.empty()) e = readFolder(fs::path(dir) / "pictures", pictures_);
     if (e.empty()) e = readFolder(fs::path(dir) / "sounds", sounds_);
     std::error_code ec;
     if (e.empty() && fs::is_directory(fs::path(dir) / "lang", ec))
@@ -72,7 +74,7 @@ std::string AssetCatalog::load(const std::string& dir) {
             e = "sound '" + name + "': a speech needs \"file\"";
         else if (std::string f = file->get<std::string>(); f.find(kLangMark) != std::string::npos) {
             if (std::string why = checkPath(f); !why.empty()) e = "sound '" + name + "': " + why;
-        } else if (std::string why = checkFile(f); !why.empty())
+        } else if (std::string why = checkFile(f, true); !why.empty())
             e = "sound '" + name + "': " + why;
     }
     rawPictures_ = pictures_;
@@ -189,13 +191,51 @@ std::string AssetCatalog::checkPath(const std::string& path) {
     return "";
 }
 
-std::string AssetCatalog::checkFile(const std::string& name) const {
+// later.json: {"folders": ["lang/ar/speech", ...]}, folders inside assets/.
+std::string AssetCatalog::readLater() {
+    fs::path file = fs::path(dir_) / "later.json";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return "";
+    nlohmann::json j;
+    if (std::string why = readJsonFile(file.string(), j); !why.empty())
+        return oneLine(file.string() + ": " + why);
+    auto folders = j.is_object() ? j.find("folders") : j.end();
+    if (folders == j.end() || !folders->is_array())
+        return file.string() + ": \"folders\" must be a list of folders inside assets/";
+    for (auto& f : *folders) {
+        if (!f.is_string())
+            return file.string() + ": \"folders\" holds a " + f.type_name() + ", not a folder";
+        std::string folder = f.get<std::string>();
+        while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        if (std::string why = checkPath(folder); !why.empty()) return file.string() + ": " + why;
+        later_.push_back(folder);
+    }
+    return "";
+}
+
+bool AssetCatalog::arrivesLater(const std::string& file) const {
+    for (auto& f : later_)
+        if (file.size() > f.size() && file.compare(0, f.size(), f) == 0 && file[f.size()] == '/')
+            return true;
+    return false;
+}
+
+void AssetCatalog::arrived(const std::string& folder) {
+    std::string f = folder;
+    while (!f.empty() && f.back() == '/') f.pop_back();
+    later_.erase(std::remove(later_.begin(), later_.end(), f), later_.end());
+}
+
+// At load a file still to come is fine; a scene that names it needs it now.
+std::string AssetCatalog::checkFile(const std::string& name, bool atLoad) const {
     std::string why = checkPath(name);
     if (!why.empty()) return why;
     fs::path p = fs::path(dir_) / name;
     if (!staysInside(dir_, p.string())) return "asset path '" + name + "' leaves assets/";
-    if (!fs::is_regular_file(p)) return "asset file '" + name + "' is missing from assets/";
-    return "";
+    if (fs::is_regular_file(p)) return "";
+    if (atLoad && arrivesLater(name)) return "";
+    return "asset file '" + name + "' is missing from assets/" +
+           (arrivesLater(name) ? " (it comes after the start and has not come yet)" : "");
 }
 
 std::string AssetCatalog::checkPicture(const std::string& name) const {

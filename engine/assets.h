@@ -48,8 +48,16 @@ public:
   // A relative path that stays inside assets/ ("" if fine, else why not).
   static std::string checkPath(const std::string& path);
 
+  // Folders whose files come after the start (DIR/later.json, which only the browser build
+  // writes): until a folder is marked arrived its files may be absent. A missing file is
+  // still refused where a scene names it, and one missing once its folder came is missing.
+  bool arrivesLater(const std::string& file) const;
+  void arrived(const std::string& folder);
+  const std::vector<std::string>& laterFolders() const { return later_; }
+
 private:
-    std::string checkFile(const std::string& name) const;
+    std::string checkFile(const std::string& name, bool atLoad = false) const;
+    std::string readLater();
     std::string readTexts(const Language& lang, std::map<std::string, std::string>& out) const;
     std::string dir_;
     std::map<std::string, nlohmann::json> pictures_, sounds_;
@@ -60,6 +68,9 @@ private:
     std::string script_ = "Latn";
     std::map<std::string, std::string> texts_;
     int generation_ = 0;
+    // Changed only by arrived(), which the browser build (one thread) calls: elsewhere the
+    // sound workers may read it.
+    std::vector<std::string> later_;
 };
 
 }  // namespace sp

@@ -4,8 +4,8 @@
 
 namespace sp::sfx {
 
-ClipStore::ClipStore(Make make, Say sayError, unsigned workers)
-    : make_(std::move(make)), say_(std::move(sayError)) {
+ClipStore::ClipStore(Make make, Say sayError, unsigned workers, NotYet notYet)
+    : make_(std::move(make)), say_(std::move(sayError)), notYet_(std::move(notYet)) {
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -28,7 +28,7 @@ void ClipStore::want(const std::vector<std::string>& names) {
             it = wanted(it->first) ? std::next(it) : held_.erase(it);
         std::deque<std::string> queue;
         for (const std::string& n : names)
-            if (!held_.count(n) && !silent_.count(n) && !making_.count(n) &&
+            if (!held_.count(n) && !silent_.count(n) && !later_.count(n) && !making_.count(n) &&
                 std::find(queue.begin(), queue.end(), n) == queue.end())
                 queue.push_back(n);
         queue_.swap(queue);
@@ -41,6 +41,10 @@ ClipStore::State ClipStore::get(const std::string& name, Samples& out) {
     if (auto it = held_.find(name); it != held_.end()) {
         out = it->second;
         return State::Ready;
+    }
+    if (later_.count(name)) {
+        wanted_.insert(name);  // so that retryLater() makes it
+        return State::Silent;
     }
     if (silent_.count(name)) return State::Silent;
     wanted_.insert(name);
@@ -82,15 +86,30 @@ bool ClipStore::makeFront(std::unique_lock<std::mutex>& hold) {
         if (problem.empty()) clip = toClip(samples);
     }
     if (cancel_) return false;
-    if (!problem.empty()) say_("sound '" + name + "': " + problem + "; it stays silent");
+    bool waits = !problem.empty() && notYet_ && notYet_(name);
+    if (!problem.empty() && !waits) say_("sound '" + name + "': " + problem + "; it stays silent");
     hold.lock();
     making_.erase(name);
-    if (!problem.empty())
+    if (waits)
+        later_.insert(name);
+    else if (!problem.empty())
         silent_.insert(name);
     else if (wanted(name))  // the scene may have changed meanwhile
         held_[name] = std::move(clip);
     changed_.notify_all();
     return true;
+}
+
+void ClipStore::retryLater() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const std::string& n : later_)
+            if (wanted(n) && !making_.count(n) &&
+                std::find(queue_.begin(), queue_.end(), n) == queue_.end())
+                queue_.push_back(n);
+        later_.clear();
+    }
+    changed_.notify_all();
 }
 
 std::size_t ClipStore::heldBytes() const {

@@ -26,9 +26,12 @@ class ClipStore {
     using Make = std::function<std::string(const std::string& name, std::vector<float>& out,
                                            const std::atomic<bool>& cancel)>;
     using Say = std::function<void(const std::string&)>;  // called from the workers
+    // Whether a clip that could not be made waits for a file still to come (the browser's
+    // spoken lines): it is then silent without a word until retryLater().
+    using NotYet = std::function<bool(const std::string& name)>;
 
     // With no workers (the browser build has no threads) clips are made by makeOne().
-    ClipStore(Make make, Say sayError, unsigned workers = 2);
+    ClipStore(Make make, Say sayError, unsigned workers = 2, NotYet notYet = nullptr);
     // Stops what is being made and waits only for the workers to notice.
     ~ClipStore();
     ClipStore(const ClipStore&) = delete;
@@ -45,6 +48,8 @@ class ClipStore {
 
     // Makes the first queued clip on the calling thread; false when none was queued.
     bool makeOne();
+    // The files clips waited for came: the wanted ones among them are made again.
+    void retryLater();
 
     std::size_t heldBytes() const;
     std::size_t held() const;
@@ -70,6 +75,8 @@ class ClipStore {
     std::set<std::string> wanted_;
     std::map<std::string, Samples> held_;
     std::set<std::string> silent_;
+    std::set<std::string> later_;  // waiting for their files, unsaid
+    NotYet notYet_;
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };

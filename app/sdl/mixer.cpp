@@ -98,7 +98,8 @@ MixerAudio::MixerAudio(const AssetCatalog& catalog,
       mix_(rate),
       store_([this](const std::string& name, std::vector<float>& out,
                     const std::atomic<bool>& cancel) { return make(name, out, cancel); },
-             std::move(sayError), kClipWorkers) {}
+             std::move(sayError), kClipWorkers,
+             [this](const std::string& key) { return waitsForFile(key); }) {}
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const AssetCatalog& catalog,
                                              std::function<void(const std::string&)> sayError,
@@ -192,6 +193,19 @@ std::string MixerAudio::make(const std::string& key, std::vector<float>& out,
     std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
     if (std::string bad = sfx::readSpeechFile(file, out); !bad.empty()) return path + ": " + bad;
     return "";
+}
+
+// A spoken line whose file is still on its way (the browser fetches a language's lines
+// after the first frame) is no fault yet.
+bool MixerAudio::waitsForFile(const std::string& key) const {
+    std::string name = key.substr(0, key.find('@'));
+    std::string file = name.size() < key.size()
+                           ? catalog_.speechFile(name, key.substr(name.size() + 1))
+                       : name.find('/') != std::string::npos ? name
+                                                             : "";
+    std::error_code ec;
+    return !file.empty() && catalog_.arrivesLater(file) &&
+           !std::filesystem::exists(std::filesystem::path(catalog_.dir()) / file, ec);
 }
 
 int MixerAudio::openChannel() {

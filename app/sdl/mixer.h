@@ -57,6 +57,7 @@ class MixerAudio : public AudioBackend {
   private:
     MixerAudio(const AssetCatalog& catalog, std::function<void(const std::string&)> sayError,
                int rate, int channels);
+    bool waitsForFile(const std::string& key) const;
     // Makes one clip (on a worker of the store): a WAV file of its own under assets/, or
     // one described in assets/sounds.
     std::string make(const std::string& key, std::vector<float>& out,

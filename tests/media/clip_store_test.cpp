@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace sp::sfx {
@@ -134,6 +135,44 @@ TEST(ClipStore, WithoutWorkersMakeOneMakesTheNextOnTheCallersThread) {
     EXPECT_EQ(said.size(), 1u);
     EXPECT_FALSE(store.makeOne());
     store.waitIdle();  // returns at once: nothing queued
+}
+
+// A clip whose file is still to come is silent and unsaid until the files come; then the
+// wanted ones are made, and one whose file is missing for real is said as any broken clip.
+TEST(ClipStore, AClipWaitingForItsFileIsMadeOnceTheFilesCame) {
+    std::set<std::string> there{"a"};
+    bool stillComing = true;
+    std::vector<std::string> said;
+    ClipStore store(
+        [&](const std::string& name, std::vector<float>& out, const std::atomic<bool>&) {
+            if (!there.count(name)) return std::string("cannot read " + name);
+            out.assign(10, 0.5f);
+            return std::string();
+        },
+        [&](const std::string& l) { said.push_back(l); }, 0,
+        [&](const std::string& name) { return stillComing && name != "a"; });
+    store.want({"a", "late", "gone", "dropped"});
+    while (store.makeOne()) {
+    }
+    Samples clip;
+    EXPECT_EQ(store.get("late", clip), ClipStore::State::Silent);
+    EXPECT_TRUE(said.empty()) << "a file still to come is no fault";
+    store.want({"a", "late", "gone"});
+    EXPECT_FALSE(store.makeOne()) << "not tried again before the files came";
+
+    there.insert("late");
+    stillComing = false;
+    store.retryLater();
+    while (store.makeOne()) {
+    }
+    EXPECT_EQ(store.get("late", clip), ClipStore::State::Ready);
+    EXPECT_EQ(store.get("dropped", clip), ClipStore::State::Making)
+        << "one no scene wanted when the files came waits to be asked";
+    while (store.makeOne()) {
+    }
+    EXPECT_EQ(store.get("gone", clip), ClipStore::State::Silent);
+    EXPECT_EQ(said, (std::vector<std::string>{"sound 'gone': cannot read gone; it stays silent",
+                                              "sound 'dropped': cannot read dropped; it stays silent"}));
 }
 
 }  // namespace
