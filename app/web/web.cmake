@@ -49,18 +49,33 @@ add_executable(starpath app/main.cpp app/web/window.cpp app/web/lasting_file.cpp
 target_compile_options(starpath PRIVATE ${STARPATH_WEB_FLAGS})
 target_link_libraries(starpath PRIVATE starpath_web_front)
 # The text faces, cut down to the game's texts as the desktop build cuts them, and the emoji
-# font go in the data too, under /starpath/fonts; on the page pre.js links the emoji font
-# where the front end opens it on Debian (under Node the host's own is there).
-starpath_cut_fonts()
+# font, cut to the pictures' emoji, go in the data too, under /starpath/fonts; on the page
+# pre.js links the emoji font where the front end opens it on Debian (under Node the host's
+# own is there).
+starpath_cut_fonts(EMOJI /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 add_dependencies(starpath starpath_fonts)
 target_compile_definitions(starpath_web_front PUBLIC STARPATH_FONT_DIR="/starpath/fonts")
+# What the first frame does not need comes after it: each language's spoken lines are a file
+# of their own (later/speech-CODE.data), fetched once that language is chosen. The language
+# picker's sample of each stays in the data, with later.json, which names the rest.
+file(GLOB_RECURSE SPEECH_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*/speech/*
+     ${CMAKE_SOURCE_DIR}/assets/lang/*/language.json ${CMAKE_SOURCE_DIR}/assets/sounds/*.json)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/later/first/later.json
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/later-files ${CMAKE_SOURCE_DIR}/assets
+          ${CMAKE_BINARY_DIR}/later
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/later-files ${SPEECH_FILES}
+  COMMENT "Putting each language's spoken lines in a file of their own")
+add_custom_target(starpath_later DEPENDS ${CMAKE_BINARY_DIR}/later/first/later.json)
+add_dependencies(starpath starpath_later)
 set(STARPATH_WEB_DATA
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/starpath/scenes"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/starpath/assets"
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/starpath/fonts"
-  "SHELL:--preload-file /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf@/starpath/fonts/NotoColorEmoji.ttf")
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/lang/*/speech"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/later/first@/starpath/assets"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/starpath/fonts")
 target_link_options(starpath PRIVATE ${STARPATH_WEB_LINK} ${STARPATH_WEB_DATA})
 set_property(TARGET starpath APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/fonts/faces.json)
+set_property(TARGET starpath APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/later/first/later.json)
 set_property(TARGET starpath APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js)
 
 # The site's icons are the desktop's, drawn by the same tool, run under Node.

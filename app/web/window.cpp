@@ -62,6 +62,19 @@ EM_JS(void, pageSay, (const char* what, const char* line), {
     var f = Module[UTF8ToString(what)];
     if (f) f(UTF8ToString(line));
 });
+
+// A named moment of the start, for the page's timeline (bench/web/bench.js reads them).
+EM_JS(void, pageMark, (const char* what), {
+    if (typeof performance === 'object' && performance.mark) performance.mark(UTF8ToString(what));
+});
+
+// The next folder of files that came after the start (app/web/pre.js), 0 when none came.
+EM_JS(int, pageNextArrived, (char* out, int size), {
+    var a = Module['arrived'];
+    if (!a || !a.length) return 0;
+    stringToUTF8(a.shift(), out, size);
+    return 1;
+});
 // clang-format on
 
 bool readPageMotion(float ms2[3], SDL_DisplayOrientation& screen) {
@@ -106,6 +119,7 @@ class PageGame {
     static int watchWindow(void* self, SDL_Event* e);
     void followPause();
     void followOrientation();
+    void followLaterFiles();
     void firstFrameShown();
     void present();
     void say(const std::string& l) { engine_->console().error(l); }
@@ -126,6 +140,7 @@ class PageGame {
     Presence presence_;
     DeferredAudio* audio_ = nullptr;
     WindowSound sound_;
+    std::string filesAskedFor_;  // the language whose later files the page was asked for
     Vec2 logical_;
     Viewport vp_;
     float dpp_ = 1;
@@ -142,6 +157,7 @@ int PageGame::open() {
     Options withStore = opts_;
     if (withStore.prefsPath.empty()) withStore.prefsPath = PrefsStore::defaultPath();
     std::string kept = web::keepFileOnPage(withStore.prefsPath);
+    pageMark("starpath: main");
     engine_ = makeEngine(withStore);
     if (!kept.empty()) engine_->console().write(kept);
     if (!engine_->startupError().empty()) return 1;
@@ -151,6 +167,7 @@ int PageGame::open() {
     }
     // The language comes first: from the address, the store or the browser, else the picker.
     if (!engine_->loadScene(startSceneOf(opts_, *engine_)).empty()) return 1;
+    pageMark("starpath: scene loaded");
     auto sayError = [this](const std::string& l) { say(l); };
     fonts_ = std::make_unique<Fonts>(sayError);
 
@@ -170,7 +187,9 @@ int PageGame::open() {
     bool vsync = false;
     if (window_) renderer_ = makeRenderer(window_, vsync);
     if (!renderer_) {
-        std::fprintf(stderr, "starpath: cannot draw on the page (%s)\n", SDL_GetError());
+        std::string why = SDL_GetError();
+        pageSay("cannotDraw", why.c_str());
+        std::fprintf(stderr, "starpath: cannot draw on the page (%s)\n", why.c_str());
         return 1;
     }
     engine_->setAllSoundOff(opts_.mute);
@@ -196,6 +215,7 @@ int PageGame::open() {
     freq_ = double(SDL_GetPerformanceFrequency());
     last_ = SDL_GetPerformanceCounter();
     SDL_AddEventWatch(watchWindow, this);
+    pageMark("starpath: window open");
     return 0;
 }
 
@@ -226,6 +246,24 @@ void PageGame::followOrientation() {
     engine_->setScreenSize(logical_);
     pageSay("orientationWanted", logical_.y > logical_.x ? "portrait" : "landscape");
     vp_ = viewport();
+}
+
+// A language's spoken lines come after the first frame: the page is asked for the chosen
+// one's once the frame is up and again at each change, and says when they are in; clips
+// that waited for them are made then.
+void PageGame::followLaterFiles() {
+    AssetCatalog& assets = engine_->assets();
+    if (drawn_ > 0 && assets.language() != filesAskedFor_) {
+        filesAskedFor_ = assets.language();
+        std::string mine = "lang/" + filesAskedFor_ + "/";
+        for (const std::string& folder : assets.laterFolders())
+            if (folder.compare(0, mine.size(), mine) == 0) pageSay("filesWanted", folder.c_str());
+    }
+    char folder[512];
+    while (pageNextArrived(folder, int(sizeof folder))) {
+        assets.arrived(folder);
+        if (MixerAudio* m = sound_.mixer()) m->clips().retryLater();
+    }
 }
 
 // What the first frame does not show waits until it is up.
@@ -271,6 +309,7 @@ void PageGame::frame() {
     // The sound opens in the frame after the first one, which the page has shown by then.
     if (drawn_ > 0) audio_->startHere();
     followPause();
+    followLaterFiles();
     sound_.poll(*engine_, *input_);
     // At most 60 steps a second, as on the desktop (rules count frames): a faster screen's
     // extra frames are let go, a slower one's steps are as long as its frames.
@@ -297,6 +336,7 @@ void PageGame::frame() {
         std::vector<Textures::Want> shown, rest;
         wantsOf(*engine_, vp_, shown, rest);
         tex_->prepare(shown);
+        if (drawn_ == 0) pageMark("starpath: pictures drawn");
         sound_.sceneChanged(*engine_);
     }
     present();

@@ -163,12 +163,19 @@ async function main() {
   let failed = false;
   try {
     // 1. First frames, taken in turns so that the machine's load falls on both alike.
-    const game = [], yard = [];
+    const game = [], yard = [], moments = {};
     for (let i = 0; i < runs; ++i) {
       for (const [url, into] of [[bare, yard], [site, game]]) {
         const { page, off } = await openTimed(browser, url, { fresh: true });
         off();
         into.push(await firstFrameOf(page));
+        if (url === site) {
+          // The page's and the game's named moments of the start (performance.mark).
+          const marks = await page.evaluate(
+            "performance.getEntriesByType('mark').filter((m) => m.name.startsWith('starpath: '))" +
+            ".map((m) => [m.name.slice(10), m.startTime])");
+          for (const [name, at] of marks) (moments[name] = moments[name] || []).push(at);
+        }
         await page.close();
       }
     }
@@ -178,6 +185,9 @@ async function main() {
     console.log(`  cover  ${game.map((x) => x.toFixed(0)).join(' ')}`);
     console.log(`  bare   ${yard.map((x) => x.toFixed(0)).join(' ')}`);
     if (ratio > 2) failed = true;
+    const order = Object.keys(moments).sort((a, b) => median(moments[a]) - median(moments[b]));
+    console.log('  the cover\'s start (medians, ms from the page\'s start): ' +
+                order.map((m) => `${m} ${median(moments[m]).toFixed(0)}`).join(', '));
 
     // 3. Sizes.
     const before = await dataBeforeFirstFrame(browser, site);

@@ -3,7 +3,7 @@
 // sensor's permission), the phone's back button, the motion readings the game takes, and the
 // offline worker.
 // The game finds what it needs in Module: 'motion', 'firstFrameShown', 'storageFull',
-// 'storageSaved', 'orientationWanted', 'gameEnded'.
+// 'storageSaved', 'orientationWanted', 'gameEnded', 'filesWanted', 'cannotDraw'.
 // What scripts and tests may rely on: the elements #canvas, #loading (with #progress),
 // #message (#message-icon, #message-line, #message-detail) and #notice; the console lines
 // "starpath: first frame shown" once the game is up, "starpath: the game has ended", and
@@ -38,14 +38,11 @@
     $('notice').hidden = false;
   }
 
-  function hasWebGL() {
-    try {
-      var c = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext &&
-                (c.getContext('webgl') || c.getContext('experimental-webgl')));
-    } catch (e) {
-      return false;
-    }
+  // A browser that knows no WebGL at all is told at once; one that has it but cannot give a
+  // context (no GPU, WebGL turned off) is told when the game asks for its own: a test context
+  // made here costs as much as the game's, about a third of the first frame's wait.
+  function cannotDraw(detail) {
+    fail('🖼️', 'This browser cannot draw the game (no WebGL).', detail);
   }
 
   // ?scene=14&mute is the command line --scene 14 --mute.
@@ -58,40 +55,49 @@
     return args;
   }
 
+  // The whole body of a response, with its progress.
+  function readWhole(name, res, onProgress) {
+    if (!res.ok) throw {missing: name, detail: res.status + ' ' + res.statusText};
+    if (!res.body || !res.body.getReader) return res.arrayBuffer();
+    var reader = res.body.getReader(), parts = [], got = 0;
+    function pump() {
+      return reader.read().then(function (r) {
+        if (r.done) {
+          var all = new Uint8Array(got), at = 0;
+          parts.forEach(function (p) { all.set(p, at); at += p.length; });
+          return all.buffer;
+        }
+        parts.push(r.value);
+        got += r.value.length;
+        onProgress(got);
+        return pump();
+      });
+    }
+    return pump();
+  }
+  function fetchFailed(name) {
+    return function (e) { throw {missing: name, detail: String(e)}; };
+  }
+
+  // A file as this build has it: its size and digest are build.json's.
+  function checked(name, buf, want) {
+    if (buf.byteLength !== want.size)
+      throw {damaged: name, detail: buf.byteLength + ' bytes, ' + want.size + ' expected'};
+    if (!(window.crypto && crypto.subtle)) return buf;
+    return crypto.subtle.digest('SHA-256', buf).then(function (d) {
+      var hex = Array.prototype.map.call(new Uint8Array(d), function (b) {
+        return ('0' + b.toString(16)).slice(-2);
+      }).join('');
+      if (hex !== want.sha256) throw {damaged: name, detail: 'its contents differ'};
+      return buf;
+    });
+  }
+
   // The whole file with its progress, checked against the size and digest of this build.
   function fetchChecked(name, want, onProgress) {
     return fetch(name).then(function (res) {
-      if (!res.ok) throw {missing: name, detail: res.status + ' ' + res.statusText};
-      if (!res.body || !res.body.getReader) return res.arrayBuffer();
-      var reader = res.body.getReader(), parts = [], got = 0;
-      function pump() {
-        return reader.read().then(function (r) {
-          if (r.done) {
-            var all = new Uint8Array(got), at = 0;
-            parts.forEach(function (p) { all.set(p, at); at += p.length; });
-            return all.buffer;
-          }
-          parts.push(r.value);
-          got += r.value.length;
-          onProgress(got);
-          return pump();
-        });
-      }
-      return pump();
-    }, function (e) {
-      throw {missing: name, detail: String(e)};
-    }).then(function (buf) {
-      if (buf.byteLength !== want.size)
-        throw {damaged: name, detail: buf.byteLength + ' bytes, ' + want.size + ' expected'};
-      if (!(window.crypto && crypto.subtle)) return buf;
-      return crypto.subtle.digest('SHA-256', buf).then(function (d) {
-        var hex = Array.prototype.map.call(new Uint8Array(d), function (b) {
-          return ('0' + b.toString(16)).slice(-2);
-        }).join('');
-        if (hex !== want.sha256) throw {damaged: name, detail: 'its contents differ'};
-        return buf;
-      });
-    });
+      return readWhole(name, res, onProgress);
+    }, fetchFailed(name)).then(function (buf) { return checked(name, buf, want); });
   }
 
   function fileTrouble(e) {
@@ -219,21 +225,95 @@
     });
   }
 
+  // A folder of files that come after the first frame (build.json's "later"), asked for by
+  // the game once it is up: fetched, checked and unpacked beside the rest. One that cannot be
+  // had is said once here; the game then names each clip it lacks, as for any missing file.
+  var laterAsked = {};
+  function fetchLater(build, folder) {
+    if (laterAsked[folder]) return;  // a language chosen again has its files already
+    laterAsked[folder] = true;
+    var later = build.later || {};
+    var name = Object.keys(later).filter(function (n) { return later[n].folder === folder; })[0];
+    if (!name) return;
+    fetchChecked(name, later[name], function () {}).then(function (buf) {
+      Module.unpackLater(buf);
+      keepLater(build, name, buf);
+    }).catch(function (e) {
+      console.error('starpath: ' + (e && e.missing ? 'a game file is missing: ' + e.missing
+                                    : e && e.damaged ? 'a game file is damaged: ' + e.damaged
+                                    : 'a game file cannot be used: ' + name) +
+                    ' (' + (e && e.detail || String(e && e.message || e)) + ')');
+      (Module.arrived = Module.arrived || []).push(folder);
+    });
+  }
+
+  // A page the offline worker does not serve yet (a first visit) keeps the chosen language's
+  // file in the worker's set itself: the worker keeps what it serves.
+  function keepLater(build, name, buf) {
+    if (!window.caches || !('serviceWorker' in navigator) || navigator.serviceWorker.controller)
+      return;
+    caches.open('starpath-' + build.version).then(function (cache) {
+      return cache.put(name, new Response(buf, {headers: {'Content-Type': 'application/octet-stream'}}));
+    }).catch(function () {});
+  }
+
+  // A named moment of the start, for the timeline (bench/web/bench.js reads them).
+  function mark(what) {
+    if (window.performance && performance.mark) performance.mark('starpath: ' + what);
+  }
+
+  // The program's files are asked for at once, beside build.json, and the program compiles
+  // while it comes in; each is checked against build.json before the game reads it.
+  var got = {data: 0, wasm: 0}, sizes = null;
+  function progress() {
+    if (sizes) $('progress').value = (got.data + got.wasm) / sizes;
+  }
+  var dataCame = null, wasmCame = null, wasmCompiled = null;
+  function fetchProgram() {
+    dataCame = fetch('starpath.data').then(function (res) {
+      return readWhole('starpath.data', res, function (n) { got.data = n; progress(); });
+    }, fetchFailed('starpath.data'));
+    wasmCame = fetch('starpath.wasm').then(function (res) {
+      var whole = readWhole('starpath.wasm', res.ok ? res.clone() : res,
+                            function (n) { got.wasm = n; progress(); });
+      // Compiling from the bytes as they come needs the server to call them
+      // application/wasm; elsewhere it waits for the whole file.
+      var fromBytes = function () {
+        return whole.then(function (b) { return WebAssembly.compile(b); });
+      };
+      wasmCompiled = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(res).catch(fromBytes)
+                                                  : fromBytes();
+      wasmCompiled.catch(function () {});  // a damaged file is said by its check
+      return whole;
+    }, fetchFailed('starpath.wasm'));
+    [dataCame, wasmCame].forEach(function (p) { p.catch(function () {}); });  // said by start()
+  }
+
   function start(build) {
+    mark('build.json');
     var data = build.files['starpath.data'], wasm = build.files['starpath.wasm'];
-    var total = data.size + wasm.size, got = {data: 0, wasm: 0};
-    function progress() {
-      $('progress').value = (got.data + got.wasm) / total;
-    }
+    sizes = data.size + wasm.size;
+    progress();
     return Promise.all([
-      fetchChecked('starpath.data', data, function (n) { got.data = n; progress(); }),
-      fetchChecked('starpath.wasm', wasm, function (n) { got.wasm = n; progress(); }),
+      dataCame.then(function (buf) { return checked('starpath.data', buf, data); }),
+      wasmCame.then(function (buf) { return checked('starpath.wasm', buf, wasm); }),
       openProgress(),
     ]).then(function (files) {
+      mark('files checked');
       Object.assign(Module, {
         arguments: argumentsOf(location.search),
         canvas: $('canvas'),
-        wasmBinary: files[1],
+        // The module compiled while it came (the same bytes as the checked ones).
+        instantiateWasm: function (imports, receive) {
+          wasmCompiled.then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) {
+              receive(instance, module);
+            });
+          }).catch(function (e) {
+            fail('📦', 'A game file is damaged: starpath.wasm', String(e && e.message || e));
+          });
+          return {};
+        },
         getPreloadedPackage: function (name) {
           return name.indexOf('starpath.data') >= 0 ? files[0] : null;
         },
@@ -256,9 +336,13 @@
           else if (code !== 0) fail('📦', 'A game file is missing or damaged.', lastLine);
         },
         firstFrameShown: function () {
+          mark('first frame');
           $('loading').hidden = true;
           console.log('starpath: first frame shown');
+          keepOffline();
         },
+        filesWanted: function (folder) { fetchLater(build, folder); },
+        cannotDraw: cannotDraw,
         storageFull: function () {
           notice('💾 The browser\u2019s storage is full: progress is not being saved.');
         },
@@ -276,10 +360,11 @@
           console.log('starpath: the game has ended');
           $('message').addEventListener('click', function () { location.reload(); });
         },
-        setStatus: function () {},
+        onRuntimeInitialized: function () { mark('program ready'); },
       });
       var script = document.createElement('script');
       script.src = 'starpath.js';
+      script.onload = function () { mark('script'); };
       script.onerror = function () { fail('📦', 'A game file is missing: starpath.js'); };
       document.body.appendChild(script);
     });
@@ -293,11 +378,14 @@
     fail('🧩', 'This browser cannot run the game (no WebAssembly).');
     return;
   }
-  if (!hasWebGL()) {
-    fail('🖼️', 'This browser cannot draw the game (no WebGL).');
+  if (!window.WebGLRenderingContext) {
+    cannotDraw();
     return;
   }
-  if ('serviceWorker' in navigator) {
+  // The offline worker, once the first frame is up: on a first visit it fetches the whole
+  // version again, which would only slow the page's own first load.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator)) return;
     // Asked for a newer version at every start: a found one is fetched whole in the
     // background and takes over at the next start.
     navigator.serviceWorker.register('sw.js').then(function (reg) {
@@ -306,6 +394,7 @@
       console.log('starpath: no offline play here (' + e.message + ')');
     });
   }
+  fetchProgram();
   fetch('build.json', {cache: 'no-cache'}).then(function (res) {
     if (!res.ok) throw {missing: 'build.json', detail: res.status + ' ' + res.statusText};
     return res.json().catch(function (e) { throw {damaged: 'build.json', detail: String(e)}; });
