@@ -39,6 +39,8 @@ set(STARPATH_WEB_LINK
   -sENVIRONMENT=web,node
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
+  # The page makes the drawing context while the files come in (app/web/site/page.js).
+  -sGL_PREINITIALIZED_CONTEXT=1
   -lnodefs.js
   # SDL's audio and timers call these from emscripten's library, which leaves them out
   # unless asked (a file, as their names start with $).

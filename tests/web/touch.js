@@ -1,9 +1,10 @@
 // The served site played in headless Chromium by touch, as a child on a tablet plays it:
 //   node tests/web/touch.js NATIVE_BUILD WEB_BUILD [PORT]
 // The cover shows, a tap on play opens the home map, a tap on the school's picker opens it,
-// the school is won by touch drags, a reload keeps its star yellow, the phone's back button
-// goes from the school to the home map, a tilt of the device rolls the ball, and nothing
-// goes to the console as an error. The places touched come from the
+// the school is won by touch drags, a reload keeps its star yellow, the chosen language's
+// spoken lines (fetched after the first frame) are kept for offline play, the phone's back
+// button goes from the school to the home map, a tilt of the device rolls the ball, and
+// nothing goes to the console as an error. The places touched come from the
 // desktop build playing the same route (tests/web/places.txt prints them); what happened
 // comes from the game's own console lines, with the screenshot's pixels to back them.
 'use strict';
@@ -153,6 +154,16 @@ async function main() {
     check(share(patch(again, places.star00, 6), isYellow) > 0.3, "the school's star is not yellow after the reload");
     check(page.lines.slice(from).every((l) => l.text !== '0chaNGlED'),
       'the completion was written again after the reload: it was not kept');
+
+    step = "the chosen language's spoken lines are kept for offline play";
+    // They come after the first frame, the English ones only; by now the worker's set holds them.
+    const kept = await page.evaluate(`caches.keys().then((names) => Promise.all(names.map((n) =>
+      caches.open(n).then((c) => c.keys())))).then((all) => [].concat(...all).map((r) => r.url.split('/').pop()))`);
+    check(kept.includes('starpath.data'), `the worker keeps no version of the site (${kept.join(' ')})`);
+    check(kept.includes('speech-en.data'), `the English spoken lines are not kept (${kept.join(' ')})`);
+    check(!kept.includes('speech-fr.data'), 'a language not chosen is kept too');
+    check(await page.evaluate("FS.readdir('/starpath/assets/lang/en/speech').length > 80"),
+      'the English spoken lines are not unpacked beside the rest');
 
     step = "the phone's back button is the game's back key";
     // From the school it leads to the home map, where the school's picker opens it again,

@@ -38,9 +38,7 @@
     $('notice').hidden = false;
   }
 
-  // A browser that knows no WebGL at all is told at once; one that has it but cannot give a
-  // context (no GPU, WebGL turned off) is told when the game asks for its own: a test context
-  // made here costs as much as the game's, about a third of the first frame's wait.
+  // A browser without WebGL (or that cannot give a context: no GPU, WebGL turned off).
   function cannotDraw(detail) {
     fail('🖼️', 'This browser cannot draw the game (no WebGL).', detail);
   }
@@ -247,11 +245,10 @@
     });
   }
 
-  // A page the offline worker does not serve yet (a first visit) keeps the chosen language's
-  // file in the worker's set itself: the worker keeps what it serves.
+  // The chosen language's file goes into this version's set for offline play: a first visit
+  // fetches it before the worker serves the page, so the worker would not see it.
   function keepLater(build, name, buf) {
-    if (!window.caches || !('serviceWorker' in navigator) || navigator.serviceWorker.controller)
-      return;
+    if (!window.caches || !('serviceWorker' in navigator)) return;
     caches.open('starpath-' + build.version).then(function (cache) {
       return cache.put(name, new Response(buf, {headers: {'Content-Type': 'application/octet-stream'}}));
     }).catch(function () {});
@@ -378,10 +375,24 @@
     fail('🧩', 'This browser cannot run the game (no WebAssembly).');
     return;
   }
-  if (!window.WebGLRenderingContext) {
+  // The game's drawing context, made now, while the files come in, rather than after them:
+  // it costs as much as everything else the bare canvas needs. Its settings are those the
+  // game's renderer asks for (no alpha, a depth buffer, no stencil, no antialiasing).
+  var gl = null;
+  try {
+    gl = window.WebGLRenderingContext &&
+         $('canvas').getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
+  } catch (e) {}
+  if (!gl) {
     cannotDraw();
     return;
   }
+  Module.preinitializedWebGLContext = gl;
+  // The extensions the game's GL layer turns on as it starts, turned on now for the same
+  // reason.
+  (gl.getSupportedExtensions() || []).forEach(function (ext) {
+    if (ext.indexOf('lose_context') < 0 && ext.indexOf('debug') < 0) gl.getExtension(ext);
+  });
   // The offline worker, once the first frame is up: on a first visit it fetches the whole
   // version again, which would only slow the page's own first load.
   function keepOffline() {
