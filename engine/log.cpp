@@ -3,14 +3,17 @@
 namespace sp {
 
 void Console::write(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.push(line);
     if (sink_) sink_(line);
 }
 
 void Console::error(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++errors_;
     errorLines_.push(line);
-    write(line);
+    lines_.push(line);
+    if (sink_) sink_(line);
 }
 
 }  // namespace sp

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ private:
     std::size_t dropped_ = 0;
 };
 
+// Lines may come from the picture-drawing threads as well as the game's: writing is locked
+// so two at once never tear the kept lines. Reading them is for the game's thread.
 class Console {
 public:
     void write(const std::string& line);
@@ -49,7 +52,10 @@ public:
     // Lines marked as faults (broken references, bad scene files) are counted so a test
     // fixture can fail on unexpected errors.
     void error(const std::string& line);
-    int errorCount() const { return errors_; }
+    int errorCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return errors_;
+    }
     const std::vector<std::string>& errors() const { return errorLines_.items(); }
 
 private:
@@ -57,6 +63,7 @@ private:
     RecentLines errorLines_;
     int errors_ = 0;
     std::function<void(const std::string&)> sink_;
+    mutable std::mutex mutex_;
 };
 
 }  // namespace sp
