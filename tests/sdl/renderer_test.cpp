@@ -53,6 +53,16 @@ class Paint : public ::testing::Test {
         d.size = size;
         return d;
     }
+    // A panel's shade over the whole 300×100 picture.
+    static DrawItem shade(Color tint) {
+        DrawItem d;
+        d.kind = DrawItem::Kind::Shade;
+        d.ui = true;
+        d.centre = {150, 50};
+        d.size = {300, 100};
+        d.tint = tint;
+        return d;
+    }
 
     AssetCatalog catalog;
     SDL_Surface* surface = nullptr;
@@ -115,12 +125,7 @@ TEST_F(Paint, TheSpiritLevelSitsAtItsPlaceAndUnderShownPanels) {
     EXPECT_NE(at(80, 50), kBlack) << "the level at its place";
     EXPECT_EQ(at(220, 50), kBlack) << "and nowhere else";
 
-    DrawItem shade;
-    shade.kind = DrawItem::Kind::Shade;
-    shade.ui = true;
-    shade.centre = {150, 50};
-    shade.size = {300, 100};
-    shade.tint = {0, 0, 0, 0};
+    const DrawItem shade = Paint::shade({0, 0, 0, 0});
     paintWith({shade, image("red", {150, 50}, {300, 100})});
     EXPECT_EQ(at(80, 50), kRed) << "the panel over the level";
 }
@@ -129,12 +134,7 @@ TEST_F(Paint, TheSpiritLevelSitsAtItsPlaceAndUnderShownPanels) {
 // frame shows what painting it all would, with no trail where the hint was.
 TEST_F(Paint, AHintMovingUnderAPanelShowsAsIfAllWerePainted) {
     painter->assumeExactClips();  // pictures on whole pixels: the software clip is exact
-    DrawItem shade;
-    shade.kind = DrawItem::Kind::Shade;
-    shade.ui = true;
-    shade.centre = {150, 50};
-    shade.size = {300, 100};
-    shade.tint = {0, 0, 0, 128};
+    const DrawItem shade = Paint::shade({0, 0, 0, 128});
     auto scene = [&](float hintX) {
         DrawList l;
         l.background = {0, 0, 0, 255};
@@ -167,12 +167,7 @@ TEST_F(Paint, AHintMovingUnderAPanelShowsAsIfAllWerePainted) {
 // A render target whose pixels were lost (as a graphics driver may on a reset) is not
 // copied again: the next frame makes it anew.
 TEST_F(Paint, AKeptPictureLostWithItsTargetIsMadeAgain) {
-    DrawItem shade;
-    shade.kind = DrawItem::Kind::Shade;
-    shade.ui = true;
-    shade.centre = {150, 50};
-    shade.size = {300, 100};
-    shade.tint = {0, 0, 0, 0};
+    const DrawItem shade = Paint::shade({0, 0, 0, 0});
     const std::vector<DrawItem> panel{image("blue", {150, 50}, {300, 100}), shade,
                                       image("red", {250, 50}, {100, 100})};
     for (bool textures : {false, true}) {
