@@ -527,6 +527,19 @@ std::string checkSound(const nlohmann::json& desc, const std::string& assetsDir)
     return synthesise(desc, s, assetsDir);
 }
 
+std::vector<float> toGameRate(const std::vector<float>& in, double rate) {
+    std::size_t frames = in.size();
+    std::vector<float> out(frames ? std::size_t(double(frames) * kRate / rate) : 0);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double x = double(i) * rate / kRate;
+        std::size_t k = std::size_t(x);
+        float t = float(x - double(k));
+        float a = in[std::min(k, frames - 1)], b = in[std::min(k + 1, frames - 1)];
+        out[i] = a + (b - a) * t;
+    }
+    return out;
+}
+
 std::string readWav(const std::vector<std::uint8_t>& f, std::vector<float>& out) {
     out.clear();
     auto u16 = [&](std::size_t at) { return std::uint32_t(f[at] | f[at + 1] << 8); };
@@ -553,15 +566,7 @@ std::string readWav(const std::vector<std::uint8_t>& f, std::vector<float>& out)
                     sum += float(std::int16_t(u16(body + 2 * (i * channels + c)))) / 32768.f;
                 in[i] = sum / float(channels);
             }
-            std::size_t n = std::size_t(double(frames) * kRate / rate);
-            out.resize(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                double x = double(i) * rate / kRate;
-                std::size_t k = std::size_t(x);
-                float t = float(x - double(k));
-                float a = in[std::min(k, frames - 1)], b = in[std::min(k + 1, frames - 1)];
-                out[i] = a + (b - a) * t;
-            }
+            out = toGameRate(in, rate);
             return frames ? "" : "WAV holds no sound";
         }
         at = body + size + (size & 1);

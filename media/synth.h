@@ -32,6 +32,8 @@ void setDecoder(Decoder decode);
 std::string readSpeechFile(const std::vector<std::uint8_t>& file, std::vector<float>& out);
 // Samples of a 16-bit PCM WAV file image (mono, or channels mixed down), resampled to kRate.
 std::string readWav(const std::vector<std::uint8_t>& file, std::vector<float>& out);
+// Mono samples at `rate` as samples at kRate, by straight lines between neighbours.
+std::vector<float> toGameRate(const std::vector<float>& in, double rate);
 // A 16-bit mono WAV file image of the samples, as the mixer loads it.
 std::vector<std::uint8_t> toWav(const std::vector<float>& samples);
 

@@ -77,15 +77,7 @@ std::string decodeWithMixer(const std::vector<std::uint8_t>& file, std::vector<f
         in[i] = sum / float(channels);
     }
     mix().FreeChunk(chunk);
-    std::size_t n = frames ? std::size_t(double(frames) * sfx::kRate / rate) : 0;
-    out.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        double x = double(i) * rate / sfx::kRate;
-        std::size_t k = std::size_t(x);
-        float t = float(x - double(k));
-        float a = in[std::min(k, frames - 1)], b = in[std::min(k + 1, frames - 1)];
-        out[i] = a + (b - a) * t;
-    }
+    out = sfx::toGameRate(in, rate);
     return "";
 }
 

@@ -54,15 +54,7 @@ inline std::string decodeVorbis(const std::vector<std::uint8_t>& file, std::vect
         }
     }
     ov_clear(&vf);
-    std::size_t frames = in.size();
-    out.resize(frames ? std::size_t(double(frames) * sfx::kRate / rate) : 0);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        double x = double(i) * rate / sfx::kRate;
-        std::size_t k = std::size_t(x);
-        float t = float(x - double(k));
-        float a = in[std::min(k, frames - 1)], b = in[std::min(k + 1, frames - 1)];
-        out[i] = a + (b - a) * t;
-    }
+    out = sfx::toGameRate(in, rate);
     return "";
 }
 
